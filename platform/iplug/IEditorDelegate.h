@@ -83,6 +83,10 @@ public:
     // destroys it. Returns the editor's own window handle, or null.
     virtual void* OpenWindow(void* parentWindow, Steinberg::Linux::IRunLoop* runLoop) { return nullptr; }
     virtual void CloseWindow() {}
+    // The VST3 editor view for the host's createView("editor"), or null when
+    // the plug-in has no editor; and the view currently handed out, if any.
+    virtual Steinberg::IPlugView* CreateEditorView() { return nullptr; }
+    virtual Steinberg::IPlugView* GetActiveView() const { return nullptr; }
 
 protected:
     int mEditorWidth = 0;
