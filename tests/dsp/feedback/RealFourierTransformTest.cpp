@@ -1,0 +1,109 @@
+#include "dsp/RealFourierTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "support/AllocationCounter.h"
+
+namespace {
+
+using brackmoore::dsp::RealFourierTransform;
+
+template <typename T>
+class RealFourierTransformTest : public ::testing::Test {
+protected:
+    static constexpr std::size_t N = T::kSize;
+    static constexpr std::size_t B = T::kBins;
+    std::unique_ptr<T> fft = std::make_unique<T>();
+    std::vector<float> re = std::vector<float>(B), im = std::vector<float>(B);
+};
+
+using Sizes = ::testing::Types<RealFourierTransform<1024>, RealFourierTransform<2048>>;
+TYPED_TEST_SUITE(RealFourierTransformTest, Sizes);
+
+TYPED_TEST(RealFourierTransformTest, ImpulseGivesFlatSpectrumAndConstantGivesDc) {
+    constexpr auto N = TestFixture::N;
+    std::vector<float> x(N, 0.0f);
+    x[0] = 1.0f;
+    this->fft->forward(x.data(), this->re.data(), this->im.data());
+    for (std::size_t k = 0; k < TestFixture::B; ++k) {
+        EXPECT_NEAR(this->re[k], 1.0f, 1e-6f) << k;
+        EXPECT_NEAR(this->im[k], 0.0f, 1e-6f) << k;
+    }
+    std::fill(x.begin(), x.end(), 1.0f);
+    this->fft->forward(x.data(), this->re.data(), this->im.data());
+    EXPECT_NEAR(this->re[0], float(N), 1e-3f);
+    for (std::size_t k = 1; k < TestFixture::B; ++k) {
+        EXPECT_NEAR(this->re[k], 0.0f, 1e-3f) << k;
+        EXPECT_NEAR(this->im[k], 0.0f, 1e-3f) << k;
+    }
+}
+
+TYPED_TEST(RealFourierTransformTest, CosineAndSineFollowTheNegativeExponentConvention) {
+    constexpr auto N = TestFixture::N;
+    struct Case { std::size_t bin; bool sine; };
+    for (Case c : {Case{1, false}, Case{37, false}, Case{N / 2 - 3, false}, Case{5, true}, Case{200, true}}) {
+        std::vector<float> x(N);
+        for (std::size_t n = 0; n < N; ++n) {
+            const double ph = 2.0 * M_PI * double(c.bin) * double(n) / double(N);
+            x[n] = float(c.sine ? std::sin(ph) : std::cos(ph));
+        }
+        this->fft->forward(x.data(), this->re.data(), this->im.data());
+        const float half = float(N) / 2.0f;
+        if (c.sine) {
+            EXPECT_NEAR(this->im[c.bin], -half, half * 1e-4f) << c.bin;
+            EXPECT_NEAR(this->re[c.bin], 0.0f, half * 1e-4f) << c.bin;
+        } else {
+            EXPECT_NEAR(this->re[c.bin], half, half * 1e-4f) << c.bin;
+            EXPECT_NEAR(this->im[c.bin], 0.0f, half * 1e-4f) << c.bin;
+        }
+        for (std::size_t k = 0; k < TestFixture::B; ++k) {
+            if (k == c.bin) continue;
+            EXPECT_LT(std::hypot(this->re[k], this->im[k]), 0.02f) << c.bin << " leaks into " << k;
+        }
+    }
+}
+
+TYPED_TEST(RealFourierTransformTest, InverseOfForwardReturnsTheFrame) {
+    constexpr auto N = TestFixture::N;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::vector<float> x(N), y(N);
+    for (auto& v : x) v = u(rng);
+    this->fft->forward(x.data(), this->re.data(), this->im.data());
+    tamberly::test::AllocationScope scope;
+    this->fft->inverse(this->re.data(), this->im.data(), y.data());
+    EXPECT_EQ(scope.count(), 0u);
+    for (std::size_t n = 0; n < N; ++n) EXPECT_NEAR(y[n], x[n], 1e-5f) << n;
+}
+
+TYPED_TEST(RealFourierTransformTest, InverseOfFlatSpectrumIsImpulseAndIgnoresEdgeImaginaryParts) {
+    constexpr auto N = TestFixture::N;
+    std::fill(this->re.begin(), this->re.end(), 1.0f);
+    std::fill(this->im.begin(), this->im.end(), 0.0f);
+    std::vector<float> a(N), b(N);
+    this->fft->inverse(this->re.data(), this->im.data(), a.data());
+    EXPECT_NEAR(a[0], 1.0f, 1e-6f);
+    for (std::size_t n = 1; n < N; ++n) EXPECT_NEAR(a[n], 0.0f, 1e-6f) << n;
+    this->im[0] = 3.0f;
+    this->im[N / 2] = -5.0f;
+    this->fft->inverse(this->re.data(), this->im.data(), b.data());
+    for (std::size_t n = 0; n < N; ++n) EXPECT_NEAR(b[n], a[n], 1e-6f) << n;
+}
+
+TEST(RealFourierTransform, TablesHoldBitReversalAndNegativeAngleTwiddles) {
+    auto fft = std::make_unique<RealFourierTransform<2048>>();
+    EXPECT_EQ(fft->bitReversed[1], 1024u);
+    EXPECT_EQ(fft->bitReversed[2047], 2047u);
+    EXPECT_EQ(fft->bitReversed[6], 768u);
+    EXPECT_FLOAT_EQ(fft->cosTable[0], 1.0f);
+    EXPECT_NEAR(fft->cosTable[512], 0.0f, 1e-6f);
+    EXPECT_NEAR(fft->sinTable[512], -1.0f, 1e-6f);
+    EXPECT_LT(fft->sinTable[100], 0.0f);
+}
+
+} // namespace
