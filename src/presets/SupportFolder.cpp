@@ -39,16 +39,12 @@ fs::path logsDirectory()
     return inSupportDirectory("logs");
 }
 
-} // namespace brackmoore::files
-
-namespace brackmoore::updates {
-
 fs::path updatesDirectory(const std::string& base)
 {
     const fs::path folder = base;
     if (folder.empty() || !folder.is_absolute())
         return {};
-    return folder / "Brackmoore" / "Updates";
+    return folder / "Brackmoore" / "updates";
 }
 
-} // namespace brackmoore::updates
+} // namespace brackmoore::files

@@ -17,13 +17,10 @@ std::filesystem::path preferencesFile();
 // supportDirectory() / "logs", where the diagnostic log writes.
 std::filesystem::path logsDirectory();
 
-} // namespace brackmoore::files
-
-namespace brackmoore::updates {
-
 // The update cache shared by all of the maker's plug-ins:
-// base / "Brackmoore" / "Updates", where base is the platform's per-user
-// application data folder. Empty when base is empty or not absolute.
+// base / "Brackmoore" / "updates", where base is the platform's per-user
+// application data folder (iplug::AppSupportPath()). Empty when base is
+// empty or not absolute, so the cache never lands in the current folder.
 std::filesystem::path updatesDirectory(const std::string& base);
 
-} // namespace brackmoore::updates
+} // namespace brackmoore::files

@@ -201,7 +201,7 @@ TEST(SupportFolder, NamesThePerUserFilesAndIsEmptyWithoutAFolder)
         EXPECT_EQ(files::presetsDirectory(), fs::path("/data/Tamberly/presets"));
         EXPECT_EQ(files::preferencesFile(), fs::path("/data/Tamberly/preferences.ini"));
         EXPECT_EQ(files::logsDirectory(), fs::path("/data/Tamberly/logs"));
-        EXPECT_EQ(updates::updatesDirectory("/data"), fs::path("/data/Brackmoore/Updates"));
+        EXPECT_EQ(files::updatesDirectory("/data"), fs::path("/data/Brackmoore/updates"));
     }
     ScopedEnv xdg("XDG_DATA_HOME", nullptr);
     ScopedEnv home("HOME", nullptr);
@@ -209,8 +209,8 @@ TEST(SupportFolder, NamesThePerUserFilesAndIsEmptyWithoutAFolder)
     EXPECT_TRUE(files::presetsDirectory().empty());
     EXPECT_TRUE(files::preferencesFile().empty());
     EXPECT_TRUE(files::logsDirectory().empty());
-    EXPECT_TRUE(updates::updatesDirectory("").empty());
-    EXPECT_TRUE(updates::updatesDirectory("relative").empty());
+    EXPECT_TRUE(files::updatesDirectory("").empty());
+    EXPECT_TRUE(files::updatesDirectory("relative").empty());
 }
 
 } // namespace
