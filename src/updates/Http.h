@@ -1,0 +1,24 @@
+#pragma once
+// The update check's only contact with the network and with the process's
+// permission to use it. Implemented by the platform layer.
+#include <cstddef>
+#include <string>
+
+namespace brackmoore::platform {
+
+struct HttpResult {
+    int status = 0;    // 0: no usable answer (bad address, transport error, time-out, redirect, over-long body)
+    std::string body;  // at most kMaxHttpBody bytes; empty when status is 0
+};
+
+inline constexpr std::size_t kMaxHttpBody = 65536;
+
+// One GET of `url`, waited for on the calling thread: never longer than
+// timeoutSeconds + 5 seconds. Only https, or plain http to a loopback address.
+// Redirects are not followed and count as no answer.
+HttpResult getJson(const std::string& url, int timeoutSeconds);
+
+// Whether this process may open network connections. Evaluated once.
+bool mayUseNetwork();
+
+} // namespace brackmoore::platform
