@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tamberly::host {
+
+// One option a command accepts: "--name VALUE" / "--name=VALUE", or a bare flag.
+struct OptionSpec {
+    std::string name;    // without the leading dashes
+    bool takesValue = true;
+    bool repeatable = false;
+};
+
+struct ParsedArgs {
+    std::vector<std::string> positionals;
+    std::vector<std::pair<std::string, std::string>> options; // in command-line order
+
+    bool has(const std::string& name) const;
+    // The value of a single-valued option, or fallback when it is absent.
+    std::string get(const std::string& name, const std::string& fallback = {}) const;
+    std::vector<std::string> all(const std::string& name) const;
+};
+
+// Parses args against specs; throws UsageError naming the offending argument.
+// "--" ends the options. minPositionals/maxPositionals bound the plain arguments.
+ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+                     std::size_t minPositionals, std::size_t maxPositionals, const std::string& command);
+
+// Whole-string number parsing: nothing but optional surrounding blanks may follow the number.
+bool parseNumber(const std::string& text, double& out);
+bool parseInt(const std::string& text, long& out);
+
+} // namespace tamberly::host

@@ -1,0 +1,67 @@
+#include "Analysis.h"
+#include "Args.h"
+#include "Commands.h"
+#include "DemoClip.h"
+#include "HostError.h"
+#include "Render.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace tamberly::host {
+
+namespace fs = std::filesystem;
+
+// Settings that show the chain at work on the clip: the howl meets
+// DE-FEEDBACK, the drum bleed DE-BLEED, and the voice its filters, rider and air.
+static const std::vector<std::string> kDemoSettings = {
+    "Feedback Reduction=100", "Bleed Reduction=70", "High-Pass=90",   "High-Pass Slope=18 dB/oct",
+    "Low-Pass=16000",         "Ride Strength=4",    "Vocal Target=-20", "Air=30",
+    "Saturation=15",
+};
+
+int runDemo(const std::vector<std::string>& argv)
+{
+    auto args = parseArgs(argv, {{"bundle"}, {"out-dir"}}, 0, 0, "demo");
+    const fs::path outDir = args.get("out-dir", "out");
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    if (!fs::is_directory(outDir, ec))
+        throw HostError("cannot create the folder '" + outDir.string() + "'");
+
+    DemoClip clip = makeDemoClip();
+    const std::string inPath = (outDir / "demo-input.wav").string();
+    const std::string outPath = (outDir / "demo-output.wav").string();
+    writeWavFloat(inPath, clip.audio);
+
+    RenderRequest request;
+    request.input = inPath;
+    request.output = outPath;
+    request.params = kDemoSettings;
+    request.bundle = args.get("bundle", defaultBundlePath());
+    RenderResult result = renderFile(request);
+
+    const double seconds = static_cast<double>(clip.audio.frames()) / clip.audio.sampleRate;
+    const double bandFrom = seconds - 5.0, bandTo = seconds;
+    Level in = measureLevel(result.input), out = measureLevel(result.output);
+    double howlIn = bandLevelDb(result.input, clip.howlHz, 30.0, bandFrom, bandTo);
+    double howlOut = bandLevelDb(result.output, clip.howlHz, 30.0, bandFrom, bandTo);
+
+    std::printf("demo clip  %s  (generated: %.1f s, %.0f Hz, %s; voice, breath, drum bleed, a howl growing from %.0f s)\n",
+                inPath.c_str(), seconds, clip.audio.sampleRate, clip.audio.channelCount() == 2 ? "stereo" : "mono",
+                clip.howlStartS);
+    std::printf("rendered   %s\n", outPath.c_str());
+    std::printf("settings  ");
+    for (const auto& s : kDemoSettings)
+        std::printf(" \"%s\"", s.c_str());
+    std::printf("\n\n");
+    std::printf("           %10s %10s   %s\n", "peak", "RMS", "howl band");
+    std::printf("                                   (%.0f Hz, last %.0f s)\n", clip.howlHz, bandTo - bandFrom);
+    std::printf("input      %6.1f dBFS %6.1f dBFS %7.1f dBFS\n", in.peakDb, in.rmsDb, howlIn);
+    std::printf("output     %6.1f dBFS %6.1f dBFS %7.1f dBFS\n", out.peakDb, out.rmsDb, howlOut);
+    std::printf("change     %6.1f dB   %6.1f dB   %7.1f dB\n", out.peakDb - in.peakDb, out.rmsDb - in.rmsDb,
+                howlOut - howlIn);
+    return 0;
+}
+
+} // namespace tamberly::host

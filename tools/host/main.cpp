@@ -1,0 +1,3 @@
+#include "lib/Commands.h"
+
+int main(int argc, char** argv) { return tamberly::host::runHost(argc, argv); }
