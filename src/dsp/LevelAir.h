@@ -1,0 +1,241 @@
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+
+namespace brackmoore::dsp {
+
+// Gain in dB against band level (columns -70, -60, -50, -40, -30, -20, -10, -3 dBFS).
+inline constexpr double kLevelAirTable[4][8] = {
+    {11.8, 11.8, 11.7, 10.9, 8.1, 5.4, 4.3, -0.3}, // below 80 Hz
+    {10.4, 10.4, 10.3, 9.3, 5.6, 2.0, 0.4, -5.7},  // 80 Hz - 3 kHz
+    {10.8, 10.8, 10.7, 9.3, 4.2, 0.0, -3.0, -6.9}, // 3 kHz - Air Freq
+    {17.7, 17.7, 17.7, 17.6, 15.0, 11.0, 5.6, -0.5}, // above Air Freq
+};
+inline constexpr double kLevelAirOffsetDb = -3.4;
+
+// "ADD AIR": four-band level-dependent tone correction, scaled by the amount
+// and by the voice activity. It returns a delta that the processor adds to
+// the dry signal.
+//
+// Per-channel state (bandState) is plain floats: the processor hands channel
+// 0's state to a channel that starts being processed (setActiveChannels) and
+// compares channels with channelAgrees. Only the first activeChannels samples
+// of a frame are read and written.
+template <std::size_t MaxChannels>
+class LevelAir {
+    static_assert(MaxChannels >= 1);
+
+public:
+    struct Settings {
+        float sampleRate = 48000.0f;
+        float amountSmoothingSeconds = 0.02f;
+        float enableFadeSeconds = 0.02f;
+        float updateSeconds = 1.0f / 6000.0f;
+        float airGlideSeconds = 0.03f;
+    };
+
+    struct Coefficients {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    };
+
+    static constexpr std::size_t kBands = 4;
+    static constexpr std::size_t kPasses = 12; // six crossover filters, each applied twice
+    using BandState = std::array<float, 2 * kPasses>;
+
+    Settings settings{};
+    std::uint32_t settingsPadding = 0;
+    double sampleRate = 48000.0;
+
+    Coefficients lowSplitLowPass{}, lowSplitHighPass{};   // 80 Hz
+    Coefficients midSplitLowPass{}, midSplitHighPass{};   // 3 kHz
+    Coefficients airSplitLowPass{}, airSplitHighPass{};   // Air Freq
+
+    std::array<double, kBands> attack{};
+    std::array<double, kBands> release{};
+    std::array<BandState, MaxChannels> bandState{};
+    std::array<double, kBands> envelope{};
+    std::array<double, kBands> gain{};
+    std::array<double, kBands> gainStep{};
+    std::size_t channelCount = 2;
+    std::size_t activeChannels = 2;
+    std::int32_t updateInterval = 8;
+    std::int32_t counter = 0;
+    double amount = 0.0; // written by the processor, 0..1
+    double smoothedAmount = 0.0;
+    double amountStep = 0.0;
+    double enable = 0.0;
+    double enableStep = 0.0;
+    float airFreqTarget = 9000.0f; // written by the processor, 6500..14000 Hz
+    float airFreqCurrent = 9000.0f;
+
+    void prepare(const Settings& s) {
+        settings = s;
+        sampleRate = std::max(1.0, static_cast<double>(s.sampleRate));
+        design(80.0, lowSplitLowPass, lowSplitHighPass);
+        design(3000.0, midSplitLowPass, midSplitHighPass);
+        constexpr double attackTimes[kBands] = {0.012, 0.008, 0.004, 0.002};
+        constexpr double releaseTimes[kBands] = {0.05, 0.04, 0.03, 0.025};
+        for (std::size_t k = 0; k < kBands; ++k) {
+            attack[k] = std::exp(-1.0 / (attackTimes[k] * sampleRate));
+            release[k] = std::exp(-1.0 / (releaseTimes[k] * sampleRate));
+        }
+        updateInterval = static_cast<std::int32_t>(
+            std::max(1.0, std::round(static_cast<double>(settings.updateSeconds) * sampleRate)));
+        reset();
+    }
+
+    void reset() {
+        bandState = {};
+        envelope.fill(1e-6);
+        gain.fill(1.0);
+        gainStep.fill(0.0);
+        counter = 0;
+        enable = 0.0;
+        enableStep = 0.0;
+        smoothedAmount = wantedAmount();
+        amountStep = 0.0;
+        airFreqCurrent = airFreqTarget;
+        design(airFreqCurrent, airSplitLowPass, airSplitHighPass);
+    }
+
+    void setChannelCount(std::size_t n) {
+        const std::size_t c = n == 0 ? 1 : std::min(n, MaxChannels);
+        if (c == channelCount) return;
+        channelCount = activeChannels = c;
+        reset();
+    }
+
+    // Channels the chain runs on this block (mono path: 1). A channel that
+    // starts being processed continues from channel 0's band state.
+    void setActiveChannels(std::size_t processed) {
+        const std::size_t n = std::clamp<std::size_t>(processed, 1, channelCount);
+        for (std::size_t c = activeChannels; c < n; ++c) bandState[c] = bandState[0];
+        activeChannels = n;
+    }
+
+    bool channelAgrees(std::size_t c) const {
+        return std::memcmp(&bandState[c], &bandState[0], sizeof(BandState)) == 0;
+    }
+
+    void prepareBlock(int nFrames) {
+        const double n = static_cast<double>(std::max(1, nFrames));
+        if (airFreqCurrent != airFreqTarget) {
+            const double ratio = static_cast<double>(airFreqTarget) / static_cast<double>(airFreqCurrent);
+            if (std::fabs(ratio - 1.0) < 1e-4) {
+                airFreqCurrent = airFreqTarget;
+            } else {
+                const double share =
+                    std::min(1.0, n / std::max(1.0, static_cast<double>(settings.airGlideSeconds) * sampleRate));
+                airFreqCurrent = static_cast<float>(static_cast<double>(airFreqCurrent) * std::pow(ratio, share));
+            }
+            design(airFreqCurrent, airSplitLowPass, airSplitHighPass);
+        }
+        const double wanted = wantedAmount();
+        amountStep = (wanted - smoothedAmount) *
+                     std::min(1.0, n / std::max(1.0, static_cast<double>(settings.amountSmoothingSeconds) * sampleRate)) /
+                     n;
+        const double e = wanted > 0.0 ? 1.0 : 0.0;
+        const double m = n / std::max(1.0, static_cast<double>(settings.enableFadeSeconds) * sampleRate);
+        enableStep = std::clamp(e - enable, -m, m) / n;
+    }
+
+    void processFrame(const float* in, float* delta, float voiceActivity) {
+        std::array<std::array<float, kBands>, MaxChannels> bands;
+        std::array<float, MaxChannels> dry;
+        std::array<float, kBands> peak{};
+        for (std::size_t c = 0; c < activeChannels; ++c) {
+            const float x = std::isfinite(in[c]) ? in[c] : 0.0f;
+            dry[c] = x;
+            float* st = bandState[c].data();
+            const float low = pass(lowSplitLowPass, st + 2, pass(lowSplitLowPass, st + 0, x));
+            const float high = pass(lowSplitHighPass, st + 6, pass(lowSplitHighPass, st + 4, x));
+            const float mid = pass(midSplitLowPass, st + 10, pass(midSplitLowPass, st + 8, high));
+            const float upper = pass(midSplitHighPass, st + 14, pass(midSplitHighPass, st + 12, high));
+            const float presence = pass(airSplitLowPass, st + 18, pass(airSplitLowPass, st + 16, upper));
+            const float air = pass(airSplitHighPass, st + 22, pass(airSplitHighPass, st + 20, upper));
+            bands[c] = {low, mid, presence, air};
+            for (std::size_t k = 0; k < kBands; ++k) peak[k] = std::max(peak[k], std::fabs(bands[c][k]));
+        }
+        for (std::size_t k = 0; k < kBands; ++k) {
+            const double p = static_cast<double>(peak[k]);
+            const double coef = envelope[k] < p ? attack[k] : release[k];
+            envelope[k] = std::max(1e-6, coef * envelope[k] + (1.0 - coef) * p);
+        }
+        if (counter == 0) recalculate(voiceActivity);
+        counter = (counter + 1) % updateInterval;
+
+        for (std::size_t c = 0; c < activeChannels; ++c) {
+            double sum = 0.0;
+            for (std::size_t k = 0; k < kBands; ++k) sum += gain[k] * static_cast<double>(bands[c][k]);
+            const float d = static_cast<float>((sum - static_cast<double>(dry[c])) * enable);
+            if (!std::isfinite(d)) {
+                delta[c] = 0.0f;
+                bandState[c] = {};
+                envelope.fill(1e-6);
+                gainStep.fill(0.0);
+                gain.fill(1.0);
+            } else {
+                delta[c] = d;
+            }
+        }
+        for (std::size_t k = 0; k < kBands; ++k) gain[k] += gainStep[k];
+        smoothedAmount += amountStep;
+        enable = std::clamp(enable + enableStep, 0.0, 1.0);
+    }
+
+    void recalculate(float voiceActivity) {
+        const double a = (std::isfinite(voiceActivity) && voiceActivity > 0.0f)
+                             ? std::min(1.0, static_cast<double>(voiceActivity))
+                             : 0.0;
+        for (std::size_t k = 0; k < kBands; ++k) {
+            const double dB = (tableGainDb(k, 20.0 * std::log10(envelope[k])) + kLevelAirOffsetDb) * smoothedAmount * a;
+            const double target = std::pow(10.0, dB / 20.0);
+            gainStep[k] = (target - gain[k]) / static_cast<double>(updateInterval);
+        }
+    }
+
+    // Table value for band k at level L dBFS, linear between the columns.
+    static double tableGainDb(std::size_t k, double L) {
+        const double* row = kLevelAirTable[k];
+        if (!(L > -70.0)) return row[0];
+        if (L >= -3.0) return row[7];
+        const double p = L < -10.0 ? (L + 70.0) / 10.0 : (L + 10.0) / 7.0 + 6.0;
+        const int i = std::min(6, static_cast<int>(p));
+        return row[i] + (p - i) * (row[i + 1] - row[i]);
+    }
+
+private:
+    double wantedAmount() const { return std::isfinite(amount) ? std::clamp(amount, 0.0, 1.0) : 0.0; }
+
+    static float pass(const Coefficients& f, float* s, float in) {
+        const float out = f.b0 * in + s[0];
+        s[0] = f.b1 * in - f.a1 * out + s[1];
+        s[1] = f.b2 * in - f.a2 * out;
+        return out;
+    }
+
+    // Butterworth second-order pair (applied twice: Linkwitz-Riley 4th order).
+    void design(double f, Coefficients& lowPass, Coefficients& highPass) const {
+        const double w = 2.0 * std::numbers::pi * std::min(0.45 * sampleRate, f) / sampleRate;
+        const double alpha = std::sin(w) / 1.4142;
+        const double a0 = 1.0 + alpha;
+        const double cw = std::cos(w);
+        lowPass.b0 = lowPass.b2 = static_cast<float>((1.0 - cw) / 2.0 / a0);
+        lowPass.b1 = static_cast<float>((1.0 - cw) / a0);
+        highPass.b0 = highPass.b2 = static_cast<float>((1.0 + cw) / 2.0 / a0);
+        highPass.b1 = static_cast<float>(-(1.0 + cw) / a0);
+        lowPass.a1 = highPass.a1 = static_cast<float>(-2.0 * cw / a0);
+        lowPass.a2 = highPass.a2 = static_cast<float>((1.0 - alpha) / a0);
+    }
+};
+
+static_assert(sizeof(LevelAir<2>) == sizeof(LevelAir<2>::Settings) + 4 + 8 + 6 * 20 + 2 * 4 * 8 + 2 * 24 * 4 +
+                                         3 * 4 * 8 + 2 * sizeof(std::size_t) + 2 * 4 + 5 * 8 + 2 * 4,
+              "per-channel copies and comparisons need a padding-free layout");
+
+} // namespace brackmoore::dsp
