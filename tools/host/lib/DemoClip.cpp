@@ -157,7 +157,7 @@ DemoClip makeDemoClip(const DemoClipSettings& settings)
             double s = 0.0;
             for (int h = 1; h <= count; ++h)
                 s += harmonicGain[static_cast<std::size_t>(h - 1)] * std::sin(kTwoPi * phase * h);
-            centre[i] += 0.09 * env * s;
+            centre[i] += 0.25 * env * s;
         }
     }
 
