@@ -1,0 +1,434 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+
+#include "dsp/RealFourierTransform.h"
+
+namespace brackmoore::dsp {
+
+// Finds acoustic feedback: a narrow spectral peak far above the median of its
+// neighbourhood that persists. A Hann-windowed spectrum is taken every `hop`
+// samples; the per-bin prominence rating is spread over the following hop so
+// the per-sample cost stays flat, and the last sample of the hop decides.
+template <std::size_t N>
+class NarrowbandFeedbackDetector {
+    static_assert(N >= 64 && (N & (N - 1)) == 0, "window length must be a power of two");
+
+public:
+    static constexpr std::size_t kBins = N / 2 + 1;
+    static constexpr std::size_t kExclusionRanges = 8;
+    static constexpr std::size_t kHistory = 64;
+    static constexpr std::size_t kFloorCapacity = 128;
+    static constexpr float kNoProminence = -1000.0f;
+
+    // Protects sung and spoken pitches: a voice wavers and carries harmonics,
+    // a howl holds its pitch.
+    struct VocalGuard {
+        float lowHz = 250.0f;
+        float highHz = 1100.0f;
+        std::uint64_t waitFrames = 16;
+        float maxPitchRangeCents = 0.0f;
+        float maxMedianStepCents = 0.5f;
+        float secondHarmonicBarDb = -40.0f;
+        bool eitherSuffices = true;
+        std::uint64_t growingWaitFrames = 0;
+        float growingSecondHarmonicBarDb = -55.0f;
+    };
+
+    struct Settings {
+        float sampleRate = 48000.0f;
+        float minFrequencyHz = 80.0f;
+        float maxFrequencyHz = 12000.0f;
+        std::uint64_t hop = 512;
+        std::uint64_t hopPhase = 0;
+        float prominenceThresholdDb = 45.0f;
+        float growthThresholdDb = 6.0f;
+        float binSmoothing = 0.02f;
+        float minWindowRms = 0.003f;
+        std::uint64_t floorGuardBins = 3;
+        std::uint64_t floorNeighbourhoodBins = 24;
+        float subharmonicPowerRatio = 2.0f;
+        std::uint64_t harmonicSearchBins = 2;
+        float harmonicLevelDb = -30.0f;
+        std::uint64_t maxHarmonics = 2;
+        std::uint64_t harmonicsExamined = 4;
+        float trackJumpBins = 3.0f;
+        float trackSmoothing = 0.5f;
+        float maxDriftPerFrame = 0.05f;
+        float minDirectionality = 0.85f;
+        std::uint64_t growingPersistence = 24;
+        std::uint64_t growthFrames = 8;
+        std::uint64_t sustainedPersistence = 96;
+        float strongProminenceDb = 65.0f;
+        VocalGuard vocalGuard{};
+        std::uint64_t strongPersistence = 8;
+        float exclusionOctaves = 0.05f;
+        float depthPerDb = 0.8f;
+    };
+
+    // Fractional bins; inactive while lowBin > highBin.
+    struct ExclusionRange {
+        float lowBin = 1.0f;
+        float highBin = 0.0f;
+    };
+
+    NarrowbandFeedbackDetector() {
+        for (auto& r : exclusions) r = ExclusionRange{};
+        configure(Settings{});
+    }
+
+    void configure(const Settings& s) {
+        if (!(std::isfinite(s.sampleRate) && s.sampleRate > 0.0f))
+            throw std::invalid_argument("detector sample rate must be positive");
+        if (!(std::isfinite(s.minFrequencyHz) && std::isfinite(s.maxFrequencyHz) && s.minFrequencyHz > 0.0f &&
+              s.minFrequencyHz < s.maxFrequencyHz && s.maxFrequencyHz <= 0.5f * s.sampleRate))
+            throw std::invalid_argument("detector frequency range is invalid");
+        if (s.hop < 1 || s.hop > N) throw std::invalid_argument("detector hop is outside the window");
+        if (s.floorNeighbourhoodBins - s.floorGuardBins > kFloorCapacity / 2)
+            throw std::invalid_argument("detector floor window exceeds its buffer");
+        if (!(std::isfinite(s.binSmoothing) && s.binSmoothing > 0.0f && s.binSmoothing <= 1.0f))
+            throw std::invalid_argument("detector bin smoothing must be in (0, 1]");
+        if (!(s.floorGuardBins < s.floorNeighbourhoodBins))
+            throw std::invalid_argument("detector floor neighbourhood must exceed its guard");
+        if (s.growingPersistence < 1) throw std::invalid_argument("detector persistence must contain frames");
+        if (s.sustainedPersistence < s.growingPersistence)
+            throw std::invalid_argument("detector sustained persistence must not be shorter than its growing one");
+        if (s.vocalGuard.growingWaitFrames > s.vocalGuard.waitFrames)
+            throw std::invalid_argument("the vocal guard's wait for a growing howl must not exceed its usual wait");
+        if (s.vocalGuard.growingWaitFrames != 0 && !(s.vocalGuard.growingSecondHarmonicBarDb < 0.0f))
+            throw std::invalid_argument("the vocal guard's short wait needs a second-harmonic bar below zero");
+
+        settings = s;
+        const float k = static_cast<float>(N) / settings.sampleRate;
+        lowBin = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(settings.minFrequencyHz * k)));
+        const float high = std::floor(k * settings.maxFrequencyHz);
+        highBin = high >= static_cast<float>(N / 2 - 1) ? N / 2 - 1 : static_cast<std::size_t>(high);
+        if (lowBin + 2 * settings.floorGuardBins >= highBin)
+            throw std::invalid_argument("detector range is too narrow for its neighbourhood");
+
+        for (std::size_t i = 0; i < N; ++i)
+            window[i] = 0.5f - 0.5f * std::cos(6.2831855f * static_cast<float>(i) / static_cast<float>(N - 1));
+        reset();
+    }
+
+    void reset() {
+        std::fill(std::begin(samples), std::end(samples), 0.0f);
+        std::fill(std::begin(power), std::end(power), 0.0);
+        std::fill(std::begin(smoothedPower), std::end(smoothedPower), 0.0);
+        std::fill(std::begin(frame), std::end(frame), 0.0f);
+        writeIndex = 0;
+        filled = 0;
+        hopCounter = 0;
+        phaseCountdown = settings.hopPhase % std::max<std::uint64_t>(settings.hop, 1);
+        std::fill(std::begin(candidateHistory), std::end(candidateHistory), 0.0f);
+        candidateFrames = 0;
+        trackedBin = 0.0f;
+        netDrift = 0.0f;
+        totalDrift = 0.0f;
+        windowRms = 0.0f;
+        growingFrames = 0;
+        prominenceDb = 0.0f;
+        growthDb = 0.0f;
+        candidateHz = 0.0f;
+        loud = prominent = growing = isolated = false;
+        snapshotRms = 0.0f;
+        evaluationsLeft = 0;
+        evaluationPending = false;
+        howlConfirmed = false;
+        hasHistory = false;
+    }
+
+    // Feeds one sample; returns the latest decision, which holds for a hop.
+    bool processSample(float x) {
+        if (!std::isfinite(x)) return howlConfirmed;
+        samples[writeIndex] = x;
+        writeIndex = (writeIndex + 1) % N;
+        if (filled < N) ++filled;
+        ++hopCounter;
+        if (filled == N) {
+            if (phaseCountdown > 0) {
+                --phaseCountdown;
+            } else if (hopCounter >= settings.hop) {
+                hopCounter = 0;
+                snapshotWindow();
+            }
+        }
+        if (evaluationPending) {
+            const std::size_t hop = static_cast<std::size_t>(settings.hop);
+            const std::size_t span = highBin - lowBin + 1;
+            evaluateProminences(lowBin + (hop + 1 - evaluationsLeft) * span / std::max<std::size_t>(hop - 1, 1));
+            if (--evaluationsLeft == 0) {
+                evaluationPending = false;
+                decide();
+            }
+        }
+        return howlConfirmed;
+    }
+
+    float prominenceAtFrequency(float hz) const {
+        if (!(std::isfinite(hz) && hz > 0.0f)) return kNoProminence;
+        const float bin = std::round(hz * static_cast<float>(N) / settings.sampleRate);
+        if (!(bin >= static_cast<float>(lowBin) && bin <= static_cast<float>(highBin))) return kNoProminence;
+        return binProminence(static_cast<std::size_t>(bin));
+    }
+
+    float secondHarmonicDecibels(std::size_t bin) const {
+        double m = 0.0;
+        for (std::size_t j = 2 * bin - 2; j <= 2 * bin + 2; ++j) m = std::max(m, power[j]);
+        return decibels(m, power[bin]);
+    }
+
+    void snapshotWindow() {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < N; ++i) {
+            const float s = samples[(writeIndex + i) % N];
+            frame[i] = s * window[i];
+            sum += static_cast<double>(s) * static_cast<double>(s);
+        }
+        snapshotRms = static_cast<float>(std::sqrt(sum / static_cast<double>(N)));
+        transform.forward(frame, spectrumReal, spectrumImag);
+        for (std::size_t k = lowBin; k <= highBin; ++k) {
+            const double re = spectrumReal[k];
+            const double im = spectrumImag[k];
+            power[k] = re * re + im * im;
+        }
+        evaluationPending = true;
+        evaluationsLeft = static_cast<std::size_t>(settings.hop);
+        evaluationCursor = lowBin;
+    }
+
+    void evaluateProminences(std::size_t end) {
+        const std::size_t stop = std::min(end, highBin + 1);
+        for (std::size_t i = evaluationCursor; i < stop; ++i) {
+            prominence[i] = binProminence(i);
+            evaluationCursor = i + 1;
+        }
+    }
+
+    void decide() {
+        evaluateProminences(highBin + 1);
+        windowRms = snapshotRms;
+
+        std::size_t c = lowBin;
+        float best = kNoProminence;
+        for (std::size_t j = lowBin; j <= highBin; ++j) {
+            if (isExcluded(j)) continue;
+            if (prominence[j] > best) {
+                c = j;
+                best = prominence[j];
+            }
+        }
+        prominenceDb = best;
+
+        const double p0 = power[c];
+        float b = static_cast<float>(c);
+        if (c > lowBin && c < highBin) {
+            const double pm = power[c - 1];
+            const double pp = power[c + 1];
+            if (p0 >= pm && p0 > 0.0 && p0 >= pp) {
+                const double a = std::log(std::max(pm, 1e-300));
+                const double m = std::log(std::max(p0, 1e-300));
+                const double p = std::log(std::max(pp, 1e-300));
+                const double den = a - 2.0 * m + p;
+                if (den < 0.0) {
+                    const double delta = 0.5 * (a - p) / den;
+                    if (std::isfinite(delta))
+                        b = static_cast<float>(c) + std::clamp(static_cast<float>(delta), -0.5f, 0.5f);
+                }
+            }
+        }
+        candidateHz = b * settings.sampleRate * (1.0f / static_cast<float>(N));
+        growthDb = hasHistory ? decibels(p0, smoothedPower[c]) : 0.0f;
+
+        loud = windowRms >= settings.minWindowRms;
+        prominent = prominenceDb >= settings.prominenceThresholdDb;
+        growing = growthDb >= settings.growthThresholdDb;
+        isolated = isIsolated(c);
+
+        if (loud && prominent && isolated) {
+            if (candidateFrames == 0 || std::fabs(b - trackedBin) > settings.trackJumpBins) {
+                candidateFrames = 1;
+                trackedBin = b;
+                netDrift = totalDrift = 0.0f;
+                growingFrames = growing ? 1 : 0;
+                howlConfirmed = false;
+            } else {
+                const float d = b - trackedBin;
+                netDrift += d;
+                totalDrift += std::fabs(d);
+                trackedBin += d * settings.trackSmoothing;
+                ++candidateFrames;
+                candidateHistory[candidateFrames % kHistory] = b;
+                if (candidateFrames <= settings.growthFrames && growing) ++growingFrames;
+                const bool growingConfirmed = growingFrames >= settings.growthFrames;
+                if (prominenceDb >= settings.strongProminenceDb) {
+                    howlConfirmed =
+                        candidateFrames >= settings.strongPersistence && passesVocalGuard(c, growingConfirmed);
+                } else {
+                    const std::uint64_t needed =
+                        growingConfirmed ? settings.growingPersistence : settings.sustainedPersistence;
+                    const bool steady = static_cast<float>(candidateFrames) * settings.maxDriftPerFrame >= totalDrift;
+                    const bool oneWay =
+                        totalDrift > 0.0f && std::fabs(netDrift) / totalDrift >= settings.minDirectionality;
+                    howlConfirmed = candidateFrames >= needed && (steady || oneWay) && passesVocalGuard(c, false);
+                }
+            }
+        } else {
+            candidateFrames = 0;
+            trackedBin = b;
+            netDrift = totalDrift = 0.0f;
+            growingFrames = 0;
+            howlConfirmed = false;
+        }
+
+        const double smoothing = settings.binSmoothing;
+        for (std::size_t k = lowBin; k <= highBin; ++k) smoothedPower[k] += (power[k] - smoothedPower[k]) * smoothing;
+        hasHistory = true;
+    }
+
+    bool isExcluded(std::size_t bin) const {
+        const float b = static_cast<float>(bin);
+        for (const auto& r : exclusions)
+            if (r.lowBin <= r.highBin && r.lowBin <= b && b <= r.highBin) return true;
+        return false;
+    }
+
+    bool passesVocalGuard(std::size_t bin, bool growingConfirmed) const {
+        const VocalGuard& g = settings.vocalGuard;
+        const float f = static_cast<float>(bin) * settings.sampleRate / static_cast<float>(N);
+        if (f < g.lowHz || f >= g.highHz) return true;
+        const bool harmonicInRange = 2 * bin + 2 <= highBin;
+        if (growingConfirmed && g.growingWaitFrames > 0 &&
+            candidateFrames > std::min<std::uint64_t>(g.growingWaitFrames, kHistory) && harmonicInRange &&
+            secondHarmonicDecibels(bin) <= g.growingSecondHarmonicBarDb)
+            return true;
+
+        const std::size_t w = static_cast<std::size_t>(std::min<std::uint64_t>(g.waitFrames, kHistory));
+        if (candidateFrames <= w) return false;
+
+        bool pitchSteady = true;
+        if (g.waitFrames > 0) {
+            float cents[kHistory];
+            float steps[kHistory];
+            for (std::size_t i = 0; i < w; ++i) {
+                const float entry = candidateHistory[(candidateFrames - i) % kHistory];
+                cents[i] = 1200.0f * std::log2(std::max(1.0f, entry));
+            }
+            const auto [lo, hi] = std::minmax_element(cents, cents + w);
+            if (g.maxPitchRangeCents > 0.0f && *hi - *lo > g.maxPitchRangeCents) return false;
+            if (g.waitFrames >= 2 && g.maxMedianStepCents > 0.0f) {
+                for (std::size_t i = 0; i + 1 < w; ++i) steps[i] = std::fabs(cents[i] - cents[i + 1]);
+                const std::size_t mid = (w - 1) / 2;
+                std::nth_element(steps, steps + mid, steps + (w - 1));
+                pitchSteady = steps[mid] <= g.maxMedianStepCents;
+            }
+        }
+        bool harmonicWeak = true;
+        if (g.secondHarmonicBarDb < 0.0f && harmonicInRange)
+            harmonicWeak = secondHarmonicDecibels(bin) <= g.secondHarmonicBarDb;
+        return g.eitherSuffices ? (pitchSteady || harmonicWeak) : (pitchSteady && harmonicWeak);
+    }
+
+    Settings settings{};
+    float samples[N]{};
+    float window[N]{};
+    RealFourierTransform<N> transform{};
+    float spectrumReal[kBins]{};
+    float spectrumImag[kBins]{};
+    double power[kBins]{};
+    double smoothedPower[kBins]{};
+    float frame[N]{};
+    ExclusionRange exclusions[kExclusionRanges]{};
+    float prominence[kBins]{};
+    std::size_t evaluationCursor = 0;
+    std::size_t lowBin = 1;
+    std::size_t highBin = N / 2 - 1;
+    std::size_t writeIndex = 0;
+    std::size_t filled = 0;
+    std::size_t hopCounter = 0;
+    std::size_t phaseCountdown = 0;
+
+    // Decision record (read by the notch controller and the diagnostic log).
+    float candidateHistory[kHistory]{};
+    std::uint64_t candidateFrames = 0;
+    float trackedBin = 0.0f;
+    float netDrift = 0.0f;
+    float totalDrift = 0.0f;
+    float windowRms = 0.0f;
+    std::uint64_t growingFrames = 0;
+    float prominenceDb = 0.0f;
+    float growthDb = 0.0f;
+    float candidateHz = 0.0f;
+    bool loud = false;
+    bool prominent = false;
+    bool growing = false;
+    bool isolated = false;
+
+    float snapshotRms = 0.0f;
+    std::size_t evaluationsLeft = 0;
+    bool evaluationPending = false;
+    bool howlConfirmed = false;
+    bool hasHistory = false;
+
+private:
+    // Ratio in double, logarithm in float, both sides floored so silence stays finite.
+    static float decibels(double numerator, double denominator) {
+        const double r = std::max(numerator, 1e-30) / std::max(denominator, 1e-30);
+        return 10.0f * std::log10(static_cast<float>(r));
+    }
+
+    // Prominence of bin i over the median of its neighbourhood, leaving out the
+    // guard bins so a peak's own skirt does not raise its floor.
+    float binProminence(std::size_t i) const {
+        double floorValues[kFloorCapacity];
+        std::size_t count = 0;
+        const std::size_t guard = static_cast<std::size_t>(settings.floorGuardBins);
+        const std::size_t reach = static_cast<std::size_t>(settings.floorNeighbourhoodBins);
+        for (std::size_t d = guard + 1; d <= reach; ++d) {
+            if (i >= d && i - d >= lowBin) floorValues[count++] = power[i - d];
+            if (i + d <= highBin) floorValues[count++] = power[i + d];
+        }
+        if (count == 0) return kNoProminence;
+        std::nth_element(floorValues, floorValues + count / 2, floorValues + count);
+        return decibels(power[i], floorValues[count / 2]);
+    }
+
+    bool isIsolated(std::size_t c) const {
+        const double ref = std::max(power[c], 1e-30);
+        const std::size_t s = static_cast<std::size_t>(settings.harmonicSearchBins);
+        const double subLimit = static_cast<double>(settings.subharmonicPowerRatio) * ref;
+        // A stronger bin near half or a third of the candidate makes it an overtone.
+        for (double divisor : {2.0, 3.0}) {
+            const std::size_t h = static_cast<std::size_t>(std::round(static_cast<double>(c) / divisor));
+            if (h < lowBin || h > highBin) continue;
+            for (std::size_t j = 0; j <= s; ++j) {
+                const std::size_t hi = std::min(h + j, highBin);
+                const std::size_t lo = h >= lowBin + j ? h - j : h;
+                if (std::max(power[hi], power[lo]) > subLimit) return false;
+            }
+        }
+        const double local = maxPower(c > s ? c - s : 0, std::min(c + s, highBin));
+        if (!(local > 0.0) || settings.harmonicsExamined < 1) return true;
+        std::uint64_t examined = 0;
+        std::uint64_t present = 0;
+        for (std::uint64_t n = 2; n <= settings.harmonicsExamined + 1 && n * c <= highBin; ++n) {
+            const std::size_t centre = static_cast<std::size_t>(n * c);
+            const double mn = maxPower(centre > s ? centre - s : 0, std::min(centre + s, highBin));
+            ++examined;
+            const double r = std::max(mn, 1e-30) / local;
+            if (10.0f * std::log10(static_cast<float>(r)) > settings.harmonicLevelDb) ++present;
+        }
+        return examined == 0 || present < settings.maxHarmonics;
+    }
+
+    double maxPower(std::size_t from, std::size_t to) const {
+        double m = 0.0;
+        for (std::size_t j = from; j <= to; ++j) m = std::max(m, power[j]);
+        return m;
+    }
+};
+
+} // namespace brackmoore::dsp
