@@ -20,6 +20,8 @@ using SampleRate = double;
 using TSamples = int64;
 using TQuarterNotes = double;
 using CString = const char8*;
+using TChar = Steinberg::char16;
+using String128 = TChar[128];
 
 enum MediaTypes : int32 { kAudio = 0, kEvent = 1, kNumMediaTypes };
 enum BusDirections : int32 { kInput = 0, kOutput = 1 };
