@@ -186,6 +186,9 @@ public:
         for (std::size_t k = 0; k < kBands; ++k) gain[k] += gainStep[k];
         smoothedAmount += amountStep;
         enable = std::clamp(enable + enableStep, 0.0, 1.0);
+        // Land exactly on the ends despite rounding, so a faded-out stage can sleep.
+        if (enableStep < 0.0 && enable < 1e-9) enable = 0.0;
+        if (enableStep > 0.0 && enable > 1.0 - 1e-9) enable = 1.0;
     }
 
     void recalculate(float voiceActivity) {
