@@ -98,18 +98,18 @@ int runInfo(const std::vector<std::string>& argv)
     std::printf("classes        %d\n", factory->countClasses());
 
     for (const auto& c : listAudioClasses(factory)) {
-        std::printf("class %d        %s\n", c.index, quoted(c.name).c_str());
-        std::printf("  category     %s\n", quoted(c.category).c_str());
+        std::printf("class %-9d %s\n", c.index, quoted(c.name).c_str());
+        std::printf("  category       %s\n", quoted(c.category).c_str());
         if (c.hasInfo2) {
-            std::printf("  subcategories %s\n", quoted(c.subCategories).c_str());
-            std::printf("  version      %s\n", quoted(c.version).c_str());
-            std::printf("  sdk version  %s\n", quoted(c.sdkVersion).c_str());
-            std::printf("  vendor       %s\n", quoted(c.vendor).c_str());
-            std::printf("  class flags  %u%s\n", c.classFlags,
+            std::printf("  subcategories  %s\n", quoted(c.subCategories).c_str());
+            std::printf("  version        %s\n", quoted(c.version).c_str());
+            std::printf("  sdk version    %s\n", quoted(c.sdkVersion).c_str());
+            std::printf("  vendor         %s\n", quoted(c.vendor).c_str());
+            std::printf("  class flags    %u%s\n", c.classFlags,
                         c.classFlags & kSimpleModeSupported ? " (simple mode supported)" : "");
         }
-        std::printf("  class id     %s\n", hexId(c.cid).c_str());
-        std::printf("  cardinality  %s\n",
+        std::printf("  class id       %s\n", hexId(c.cid).c_str());
+        std::printf("  cardinality    %s\n",
                     c.cardinality == PClassInfo::kManyInstances ? "many" : std::to_string(c.cardinality).c_str());
     }
 

@@ -1,13 +1,119 @@
 #include "Args.h"
 #include "Commands.h"
 #include "HostError.h"
+#include "MemoryStream.h"
+#include "Message.h"
+#include "Session.h"
+
+#include "vst3/strings.h"
+
+#include <cmath>
+#include <cstdio>
 
 namespace tamberly::host {
 
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+// The plug-in's user presets are reached through its connection point: the
+// host sends a message naming the operation, with the preset name in the
+// "name" attribute; the plug-in answers kResultOk, or kResultFalse with an
+// "error" text. A listing comes back as "count" and "name.0", "name.1", ...
+namespace presetmsg {
+constexpr const char* kSave = "Tamberly.preset.save";
+constexpr const char* kLoad = "Tamberly.preset.load";
+constexpr const char* kList = "Tamberly.preset.list";
+} // namespace presetmsg
+
+namespace {
+
+std::string stringAttribute(IAttributeList* attrs, const char* key)
+{
+    String128 buffer {};
+    if (attrs->getString(key, buffer, sizeof buffer) != kResultOk)
+        return {};
+    return strings::toUtf8(buffer, 128);
+}
+
+// Sends one preset message; returns the message (its attributes hold the answer).
+IPtr<IMessage> sendPresetMessage(PluginInstance& plugin, const char* id, const std::string& name)
+{
+    auto point = IPtr<IConnectionPoint>::query(plugin.component());
+    if (!point)
+        throw HostError("preset: the plug-in offers no presets to the host (it has no connection point)");
+    auto message = IPtr<IMessage>::adopt(new Message);
+    message->setMessageID(id);
+    if (!name.empty()) {
+        String128 name16 {};
+        strings::toUtf16(name, name16, 128);
+        message->getAttributes()->setString("name", name16);
+    }
+    tresult r = point->notify(message.get());
+    if (r == kResultOk)
+        return message;
+    if (r == kNotImplemented || r == kNoInterface || r == kInvalidArgument)
+        throw HostError("preset: the plug-in offers no presets to the host");
+    std::string why = stringAttribute(message->getAttributes(), "error");
+    throw HostError("preset: " + std::string(id == presetmsg::kSave ? "could not save" : "could not load") + " '" +
+                    name + "'" + (why.empty() ? "" : ": " + why));
+}
+
+} // namespace
+
 int runPreset(const std::vector<std::string>& argv)
 {
-    parseArgs(argv, {{"state-in"}, {"state-out"}, {"bundle"}}, 1, 2, "preset");
-    throw HostError("preset: the plug-in offers no presets to the host yet");
+    auto args = parseArgs(argv, {{"state-in"}, {"state-out"}, {"bundle"}}, 1, 2, "preset");
+    const std::string action = args.positionals[0];
+    const std::string name = args.positionals.size() > 1 ? args.positionals[1] : std::string();
+    if (action != "save" && action != "load" && action != "list")
+        throw UsageError("preset: expected save NAME, load NAME or list, got '" + action + "'");
+    if (action == "list" && !name.empty())
+        throw UsageError("preset: list takes no name");
+    if (action != "list" && name.empty())
+        throw UsageError("preset " + action + ": missing NAME");
+    if (args.has("state-in") && action != "save")
+        throw UsageError("preset " + action + ": --state-in belongs to 'preset save'");
+    if (args.has("state-out") && action != "load")
+        throw UsageError("preset " + action + ": --state-out belongs to 'preset load'");
+
+    std::vector<char> stateIn;
+    if (args.has("state-in"))
+        stateIn = readBinaryFile(args.get("state-in"));
+
+    Session session(args.get("bundle", defaultBundlePath()));
+    PluginInstance& plugin = *session.plugin;
+
+    if (action == "list") {
+        auto message = sendPresetMessage(plugin, presetmsg::kList, {});
+        int64 count = 0;
+        message->getAttributes()->getInt("count", count);
+        for (int64 i = 0; i < count; ++i)
+            std::printf("%s\n", stringAttribute(message->getAttributes(), ("name." + std::to_string(i)).c_str()).c_str());
+        return 0;
+    }
+    if (action == "save") {
+        if (!stateIn.empty()) {
+            try {
+                plugin.setState(stateIn);
+            } catch (const HostError&) {
+                throw HostError("the plug-in refused the state in '" + args.get("state-in") + "'");
+            }
+        }
+        sendPresetMessage(plugin, presetmsg::kSave, name);
+        std::printf("saved preset '%s'\n", name.c_str());
+        return 0;
+    }
+    sendPresetMessage(plugin, presetmsg::kLoad, name);
+    if (args.has("state-out"))
+        writeBinaryFile(args.get("state-out"), plugin.getState());
+    std::printf("loaded preset '%s'\n", name.c_str());
+    for (const auto& p : plugin.parameters()) {
+        double value = plugin.controller()->getParamNormalized(p.id);
+        if (std::abs(value - p.defaultNormalized) > 1e-9)
+            std::printf("  %s = %s%s%s\n", p.title.c_str(), plugin.valueText(p.id, value).c_str(),
+                        p.units.empty() ? "" : " ", p.units.c_str());
+    }
+    return 0;
 }
 
 } // namespace tamberly::host
