@@ -3,12 +3,13 @@
 #include "updates/Json.h"
 #include "updates/Version.h"
 
+#include "presets/Files.h"
+#include "presets/SupportFolder.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <random>
 #include <system_error>
 
 namespace brackmoore::updates {
@@ -64,7 +65,7 @@ bool isAcceptablePage(const std::string& page)
 
 fs::path updatesDirectory(const std::string& base)
 {
-    return fs::path(base) / "Brackmoore" / "updates";
+    return files::updatesDirectory(base);
 }
 
 UpdateCheck::UpdateCheck(Config c) : config(std::move(c))
@@ -80,8 +81,14 @@ UpdateCheck::UpdateCheck(Config c) : config(std::move(c))
 fs::path UpdateCheck::offFile() const { return config.directory / kOffFileName; }
 fs::path UpdateCheck::recordFile() const { return config.directory / kCacheFileName; }
 
+bool UpdateCheck::hasFolder() const
+{
+    return config.directory.is_absolute();
+}
+
 bool UpdateCheck::switchedOff() const
 {
+    if (!hasFolder()) return false;
     std::error_code error;
     const fs::file_status status = fs::symlink_status(offFile(), error);
     if (error) return false;
@@ -109,7 +116,8 @@ void UpdateCheck::reload()
 
 void UpdateCheck::checkIfDue()
 {
-    if (switchedOff()) return;
+    // Without a per-user folder no stamp can be kept, so no request is made.
+    if (!hasFolder() || switchedOff()) return;
     if (!config.mayUseNetwork || !config.mayUseNetwork()) return;
 
     Record record = readRecord();
@@ -131,7 +139,9 @@ void UpdateCheck::checkIfDue()
 
 void UpdateCheck::setEnabled(bool on)
 {
-    if (on) {
+    if (!hasFolder()) {
+        // nothing to switch
+    } else if (on) {
         std::error_code error;
         fs::remove(offFile(), error);
     } else {
@@ -197,54 +207,16 @@ bool UpdateCheck::writeRecord(const Record& record) const
 
 std::optional<std::string> UpdateCheck::readFile(const fs::path& path, std::size_t limit)
 {
-    // Only a regular file: a pipe or device of that name must not stall the worker.
-    std::error_code error;
-    if (!fs::is_regular_file(fs::status(path, error))) return std::nullopt;
-
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(limit + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) return std::nullopt;
-    const auto count = static_cast<std::size_t>(in.gcount());
-    if (count > limit) return std::nullopt;
-    text.resize(count);
-    return text;
+    // Never blocks on a pipe or device of that name, never reads past the limit.
+    return files::readRegularFile(path, limit);
 }
 
 bool UpdateCheck::writeFile(const fs::path& path, const std::string& text)
 {
-    std::error_code error;
-    const fs::path folder = path.parent_path();
-    if (!folder.empty()) fs::create_directories(folder, error);
-
-    std::uint32_t token = 0;
-    try {
-        std::random_device device("/dev/urandom");
-        token = static_cast<std::uint32_t>(device());
-    } catch (...) {
-        return false;  // no random name, no write: this check ends here
-    }
-    const fs::path temporary = folder / (path.filename().string() + ".tmp-" + std::to_string(token));
-
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        out.close();
-        if (out.fail()) {
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-    }
-    return true;
+    // A uniquely named sibling renamed over the target: readers in other
+    // instances and plug-ins see the old or the new file, never a mixture.
+    std::string ignored;
+    return files::replaceFile(path, text, ignored);
 }
 
 } // namespace brackmoore::updates

@@ -78,6 +78,8 @@ public:
     std::filesystem::path offFile() const;
     std::filesystem::path recordFile() const;
     bool switchedOff() const;
+    // The folder is usable only as an absolute path (never the current folder).
+    bool hasFolder() const;
 
     // Whole contents, or none when missing, unreadable or over `limit` bytes.
     static std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t limit);
@@ -93,7 +95,8 @@ public:
     int revision = 0;
 };
 
-// base / "Brackmoore" / "updates": the folder of the two shared files.
+// base / "Brackmoore" / "updates": the folder of the two shared files;
+// empty when base is empty or not absolute.
 std::filesystem::path updatesDirectory(const std::string& base);
 
 // Whether a feed's page path may be put behind the site origin.

@@ -287,6 +287,24 @@ TEST(UpdateFolders, SharedFolderBelowTheMaker)
 {
     EXPECT_EQ(brackmoore::updates::updatesDirectory("/home/u/.local/share"),
               fs::path("/home/u/.local/share/Brackmoore/updates"));
+    EXPECT_TRUE(brackmoore::updates::updatesDirectory("").empty());
+    EXPECT_TRUE(brackmoore::updates::updatesDirectory("relative").empty());
+}
+
+TEST_F(UpdateCheckTest, WithoutAFolderNothingIsReadWrittenOrAsked)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.path());
+    for (const fs::path& where : {fs::path(), fs::path("relative")}) {
+        UpdateCheck check(feed.config(where));
+        check.checkIfDue();
+        check.setEnabled(false);
+        EXPECT_TRUE(check.snapshot().enabled);
+        EXPECT_FALSE(check.snapshot().notice);
+    }
+    EXPECT_EQ(feed.requests(), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 0);
+    fs::current_path(before);
 }
 
 } // namespace
