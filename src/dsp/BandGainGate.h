@@ -123,18 +123,30 @@ public:
         if (filled < FftSize) ++filled;
         ++sinceAnalysis;
 
-        for (std::size_t c = 0; c < count; ++c) {
-            const float* newest = &history[c][historyWrite + Taps];
-            float y;
-            if (fadePosition >= Fade) {
-                y = bandgainkernels::convolve<Taps>(currentTaps, newest);
-            } else {
-                float a, b;
-                bandgainkernels::convolvePair<Taps>(previousTaps, currentTaps, newest, a, b);
-                const float t = static_cast<float>(fadePosition + 1) * (1.0f / static_cast<float>(Fade));
-                y = a + (b - a) * t;
+        if (fadePosition >= Fade) {
+            for (std::size_t c = 0; c < count; ++c) {
+                const float y = bandgainkernels::convolve<Taps>(currentTaps, newestInput(c));
+                output[c] = std::isfinite(y) ? y : clean[c];
             }
-            output[c] = std::isfinite(y) ? y : clean[c];
+        } else {
+            // a: the old filter, b: the new one; the last fade frame is all b.
+            const float t = static_cast<float>(fadePosition + 1) * (1.0f / static_cast<float>(Fade));
+            std::size_t c = 0;
+            for (; c + 1 < count; c += 2) {
+                float ab[4];
+                bandgainkernels::convolvePairTwo<Taps>(previousTaps, currentTaps, newestInput(c),
+                                                       newestInput(c + 1), ab);
+                const float y0 = ab[0] + (ab[1] - ab[0]) * t;
+                const float y1 = ab[2] + (ab[3] - ab[2]) * t;
+                output[c] = std::isfinite(y0) ? y0 : clean[c];
+                output[c + 1] = std::isfinite(y1) ? y1 : clean[c + 1];
+            }
+            for (; c < count; ++c) {
+                float a, b;
+                bandgainkernels::convolvePair<Taps>(previousTaps, currentTaps, newestInput(c), a, b);
+                const float y = a + (b - a) * t;
+                output[c] = std::isfinite(y) ? y : clean[c];
+            }
         }
         if (fadePosition < Fade) ++fadePosition;
         historyWrite = (historyWrite + 1) % Taps;
@@ -202,6 +214,9 @@ public:
         }
         if (!finite) setIdentity(currentTaps);
     }
+
+    // The channel's latest input; the 512 before it lie below it in memory.
+    const float* newestInput(std::size_t c) const { return &history[c][historyWrite + Taps]; }
 
     static void setIdentity(float (&taps)[Taps]) {
         std::memset(taps, 0, sizeof taps);
