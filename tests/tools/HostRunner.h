@@ -1,0 +1,68 @@
+#pragma once
+// Runs the built tamberly-host against the built bundle and collects what it says.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tamberly::test {
+
+struct HostRun {
+    int status = -1;
+    std::string out, err;
+};
+
+inline std::string shellQuote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+inline std::string slurp(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A fresh folder under the system's temporary folder, removed at the end of the test.
+struct TempDir {
+    std::filesystem::path path;
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tamberly-host-test-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+// Runs tamberly-host with args; --bundle is added unless withBundle is false.
+inline HostRun runHost(const TempDir& dir, std::vector<std::string> args, bool withBundle = true)
+{
+    if (withBundle) {
+        args.push_back("--bundle");
+        args.push_back(TAMBERLY_BUNDLE_DIR);
+    }
+    std::string cmd = shellQuote(std::string(TAMBERLY_BINARY_DIR) + "/tamberly-host");
+    for (const auto& a : args)
+        cmd += " " + shellQuote(a);
+    const std::string outFile = dir / ".stdout", errFile = dir / ".stderr";
+    cmd += " >" + shellQuote(outFile) + " 2>" + shellQuote(errFile) + " </dev/null";
+    HostRun run;
+    int raw = std::system(cmd.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = slurp(outFile);
+    run.err = slurp(errFile);
+    return run;
+}
+
+} // namespace tamberly::test
