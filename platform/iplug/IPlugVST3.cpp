@@ -165,6 +165,8 @@ tresult IPlugVST3::queryInterface(const TUID iid, void** obj) {
         found = static_cast<ChannelContext::IInfoListener*>(this);
     else if (iidEqual(iid, IProcessContextRequirements::iid))
         found = static_cast<IProcessContextRequirements*>(this);
+    else if (iidEqual(iid, IConnectionPoint::iid))
+        found = static_cast<IConnectionPoint*>(this);
     if (!found) {
         *obj = nullptr;
         return kNoInterface;
@@ -614,6 +616,20 @@ IPlugView* IPlugVST3::createView(FIDString name) {
     if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !HasUI())
         return nullptr;
     return CreateEditorView();
+}
+
+// ---------------------------------------------------------------- connection point
+
+// A single-component plug-in has no peer of its own; a host that connects
+// one anyway is accepted and ignored.
+tresult IPlugVST3::connect(IConnectionPoint* other) { return other ? kResultOk : kInvalidArgument; }
+
+tresult IPlugVST3::disconnect(IConnectionPoint* other) { return other ? kResultOk : kInvalidArgument; }
+
+tresult IPlugVST3::notify(IMessage* message) {
+    if (!message)
+        return kInvalidArgument;
+    return OnHostMessage(message);
 }
 
 // ---------------------------------------------------------------- channel context

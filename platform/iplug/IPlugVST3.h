@@ -19,6 +19,7 @@
 
 #include "iplug/IPlugProcessor.h"
 #include "iplug/IPluginBase.h"
+#include "vst3/attributes.h"
 #include "vst3/channelcontext.h"
 #include "vst3/component.h"
 #include "vst3/controller.h"
@@ -61,7 +62,8 @@ class IPlugVST3 : public IPluginBase,
                   public Steinberg::Vst::IAudioProcessor,
                   public detail::ControllerSide,
                   public Steinberg::Vst::ChannelContext::IInfoListener,
-                  public Steinberg::Vst::IProcessContextRequirements {
+                  public Steinberg::Vst::IProcessContextRequirements,
+                  public Steinberg::Vst::IConnectionPoint {
 public:
     // 'bpas'; outside the plug-in's own 0..NParams()-1.
     static constexpr Steinberg::Vst::ParamID kBypassParamID = 0x62706173;
@@ -130,6 +132,17 @@ public:
 
     // IProcessContextRequirements
     Steinberg::uint32 getProcessContextRequirements() override;
+
+    // IConnectionPoint: messages from the host (or a peer) reach OnHostMessage.
+    Steinberg::tresult connect(Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult disconnect(Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult notify(Steinberg::Vst::IMessage* message) override;
+
+    // Main thread: a message sent to the connection point. The answer may be
+    // written into the message's attributes. Default: kNotImplemented.
+    virtual Steinberg::tresult OnHostMessage(Steinberg::Vst::IMessage* message) {
+        return Steinberg::kNotImplemented;
+    }
 
     // Editor delegate: host gestures. Main thread.
     void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
