@@ -45,7 +45,7 @@ void setCounters(benchmark::State& state, double frames) {
 void GateStereo(benchmark::State& state) {
     const auto w = randomWeights();
     auto gate = std::make_unique<Gate>();
-    gate->model.weights = w.get();
+    gate->model.install(w.get());
     gate->channels = gate->mixChannels = 2;
     gate->mixGain = 0.5f;
     const std::size_t frames = 48000;
@@ -64,7 +64,7 @@ BENCHMARK(GateStereo)->Unit(benchmark::kMillisecond);
 void AnalysisFrame(benchmark::State& state) {
     const auto w = randomWeights();
     auto gate = std::make_unique<Gate>();
-    gate->model.weights = w.get();
+    gate->model.install(w.get());
     gate->channels = gate->mixChannels = 2;
     gate->mixGain = 0.5f;
     const auto in = noise(4096);
@@ -84,7 +84,7 @@ BENCHMARK(AnalysisFrame)->Unit(benchmark::kMicrosecond);
 void ModelStep(benchmark::State& state) {
     const auto w = randomWeights();
     auto model = std::make_unique<Gate::Model>();
-    model->weights = w.get();
+    model->install(w.get());
     std::array<float, 513> features{}, cuts{};
     for (std::size_t k = 0; k < features.size(); ++k) features[k] = 0.001f * static_cast<float>(k);
     for (auto _ : state) {

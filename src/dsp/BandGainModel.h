@@ -29,6 +29,13 @@ public:
     std::array<float, Hidden> candidateInput{};
     std::array<float, Hidden> candidateHidden{};
 
+    // Installs the coefficients and re-orders them now, on the calling thread,
+    // instead of on the first step (which would then take about a millisecond).
+    void install(const Weights* w) {
+        weights = w;
+        if (w != nullptr) pack(*w);
+    }
+
     // One time step. Without weights returns false and touches nothing.
     bool step(const std::array<float, Bins>& features, std::array<float, Bins>& cutsDb) {
         if (weights == nullptr) return false;

@@ -333,3 +333,88 @@ TEST(BandGainGate, ProcessingAllocatesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The analysis frame is the last 1024 mix values, oldest first, windowed;
+// its features are scaled log powers of the unnormalised spectrum.
+TEST(BandGainGate, AnalysisFrameAndFeatures) {
+    const auto w = randomWeights(41);
+    auto g = makeGate(w.get());
+    const double bin = 64.0, amplitude = 0.5;
+    for (int n = 0; n <= 1024; ++n) {
+        const float v = static_cast<float>(amplitude * std::cos(2.0 * M_PI * bin * n / 1024.0));
+        float in[2] = {v, v}, out[2];
+        g->processFrame(in, out);
+    }
+    ASSERT_EQ(g->analysesRun, 1u);
+    for (int n = 0; n < 1024; ++n) {
+        const float v = static_cast<float>(amplitude * std::cos(2.0 * M_PI * bin * n / 1024.0));
+        ASSERT_EQ(g->frame[n], ((v + v) * 0.5f) * g->analysisWindow[n]) << "position " << n;
+    }
+    // A Hann-windowed cosine has |X| = A N / 4 at its bin.
+    const double peak = amplitude * 1024.0 / 4.0;
+    EXPECT_NEAR(g->features[64], (std::log10(peak * peak) + 6.0) / 3.0, 1e-4);
+    EXPECT_NEAR(g->features[300], (std::log10(1e-12) + 6.0) / 3.0, 0.1);
+}
+
+// Cepstral design written out in double precision with plain DFTs.
+std::vector<double> referenceMinimumPhase(const float* logMagnitude, const float* taper) {
+    const int N = 1024;
+    std::vector<double> cep(N), folded(N, 0.0), re(N), im(N), h(N);
+    auto logMag = [&](int k) { return double(logMagnitude[k <= N / 2 ? k : N - k]); };
+    for (int n = 0; n < N; ++n) {
+        double s = 0;
+        for (int k = 0; k < N; ++k) s += logMag(k) * std::cos(2 * M_PI * k * n / N);
+        cep[n] = s / N;
+    }
+    folded[0] = cep[0];
+    for (int n = 1; n < N / 2; ++n) folded[n] = 2 * cep[n];
+    folded[N / 2] = cep[N / 2];
+    for (int k = 0; k < N; ++k) {
+        double sr = 0, si = 0;
+        for (int n = 0; n <= N / 2; ++n) {
+            sr += folded[n] * std::cos(2 * M_PI * k * n / N);
+            si -= folded[n] * std::sin(2 * M_PI * k * n / N);
+        }
+        const double m = std::exp(sr);
+        re[k] = m * std::cos(si), im[k] = m * std::sin(si);
+    }
+    std::vector<double> taps(512);
+    for (int n = 0; n < 512; ++n) {
+        double s = 0;
+        for (int k = 0; k < N; ++k)
+            s += re[k] * std::cos(2 * M_PI * k * n / N) - im[k] * std::sin(2 * M_PI * k * n / N);
+        taps[n] = s / N * taper[n];
+    }
+    return taps;
+}
+
+TEST(BandGainGate, MinimumPhaseDesignMatchesTheCepstralMethod) {
+    auto g = makeGate();
+    for (int k = 0; k < 513; ++k) {
+        const double x = k / 60.0;
+        g->logMagnitude[k] = static_cast<float>(std::log(0.2 + 0.8 / (1.0 + x * x)) +
+                                                0.3 * std::sin(k / 25.0));
+    }
+    g->buildMinimumPhase();
+    const auto expected = referenceMinimumPhase(g->logMagnitude, g->taperWindow);
+    double energyFirst = 0, energy = 0;
+    for (int n = 0; n < 512; ++n) {
+        ASSERT_NEAR(g->currentTaps[n], expected[n], 2e-5) << "tap " << n;
+        energy += expected[n] * expected[n];
+        if (n < 32) energyFirst += expected[n] * expected[n];
+    }
+    EXPECT_GT(energyFirst / energy, 0.95); // minimum phase: the energy comes first
+    // The magnitude response is the requested one.
+    for (int k : {0, 10, 60, 200, 512}) {
+        double sr = 0, si = 0;
+        for (int n = 0; n < 512; ++n) {
+            sr += g->currentTaps[n] * std::cos(2 * M_PI * k * n / 1024.0);
+            si -= g->currentTaps[n] * std::sin(2 * M_PI * k * n / 1024.0);
+        }
+        EXPECT_NEAR(std::log(std::hypot(sr, si)), g->logMagnitude[k], 0.01) << "bin " << k;
+    }
+}
+
+} // namespace

@@ -76,17 +76,23 @@ struct ReferenceModel {
 
 TEST(BandGainModel, MatchesThePlainNetworkBitForBit) {
     const auto w = randomWeights(21, 0.2f, -30.0f);
-    auto model = std::make_unique<Model>();
-    model->weights = w.get();
-    ReferenceModel ref{*w};
-    for (std::uint32_t t = 0; t < 6; ++t) {
-        const Features f = randomFeatures(100 + t);
-        Features cuts{};
-        ASSERT_TRUE(model->step(f, cuts));
-        const Features expected = ref.step(f);
-        EXPECT_TRUE(sameBits(cuts, expected)) << "step " << t;
-        EXPECT_TRUE(sameBits(model->state1, ref.h1)) << "step " << t;
-        EXPECT_TRUE(sameBits(model->state2, ref.h2)) << "step " << t;
+    for (const bool installed : {false, true}) {
+        auto model = std::make_unique<Model>();
+        if (installed) {
+            model->install(w.get());
+        } else {
+            model->weights = w.get(); // as the owner may write it directly
+        }
+        ReferenceModel ref{*w};
+        for (std::uint32_t t = 0; t < 6; ++t) {
+            const Features f = randomFeatures(100 + t);
+            Features cuts{};
+            ASSERT_TRUE(model->step(f, cuts));
+            const Features expected = ref.step(f);
+            EXPECT_TRUE(sameBits(cuts, expected)) << "step " << t;
+            EXPECT_TRUE(sameBits(model->state1, ref.h1)) << "step " << t;
+            EXPECT_TRUE(sameBits(model->state2, ref.h2)) << "step " << t;
+        }
     }
 }
 
