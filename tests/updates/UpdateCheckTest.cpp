@@ -242,7 +242,9 @@ TEST_P(NoticeFromFeed, OnlyForANewerVersionAndASafePage)
                              + ",\"version\":" + brackmoore::json::quote(c.version) + "}}";
     const auto notice = check.noticeFrom({0, text});
     ASSERT_EQ(notice.has_value(), c.notice) << c.version << " " << c.page;
-    if (notice) EXPECT_EQ(*notice, (Notice{c.version, "https://brackmoore.com" + c.page}));
+    if (notice) {
+        EXPECT_EQ(*notice, (Notice{c.version, "https://brackmoore.com" + c.page}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
