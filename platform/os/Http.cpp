@@ -102,15 +102,16 @@ HttpResult send(const std::string& url, int timeoutSeconds)
     if (!address) return result;
 
     initialiseCurlOnce();
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) return result;
-
     const long timeoutMs = std::max(1, timeoutSeconds) * 1000L;
     Transfer transfer;
     transfer.hardDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs + 5000);
 
+    // Everything the transfer refers to is declared before it, so it outlives it.
     std::unique_ptr<curl_slist, ListDeleter> headers(curl_slist_append(nullptr, "Accept: application/json"));
     if (!headers) return result;
+
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) return result;
 
     CURL* h = easy.get();
     bool ok = curl_easy_setopt(h, CURLOPT_CURLU, address.get()) == CURLE_OK;
