@@ -73,11 +73,18 @@ public:
     float airFreqTarget = 9000.0f; // written by the processor, 6500..14000 Hz
     float airFreqCurrent = 9000.0f;
 
+    // The three splits' coefficients laid out lane by lane (low, high, low, high)
+    // for the four-lane band split; derived from the six sets above.
+    struct LaneCoefficients {
+        float b0[4] = {1, 1, 1, 1}, b1[4]{}, b2[4]{}, a1[4]{}, a2[4]{};
+    };
+    std::array<LaneCoefficients, 3> laneCoefficients{};
+
     void prepare(const Settings& s) {
         settings = s;
         sampleRate = std::max(1.0, static_cast<double>(s.sampleRate));
-        design(80.0, lowSplitLowPass, lowSplitHighPass);
-        design(3000.0, midSplitLowPass, midSplitHighPass);
+        designSplit(0, 80.0);
+        designSplit(1, 3000.0);
         constexpr double attackTimes[kBands] = {0.012, 0.008, 0.004, 0.002};
         constexpr double releaseTimes[kBands] = {0.05, 0.04, 0.03, 0.025};
         for (std::size_t k = 0; k < kBands; ++k) {
@@ -100,7 +107,7 @@ public:
         smoothedAmount = wantedAmount();
         amountStep = 0.0;
         airFreqCurrent = airFreqTarget;
-        design(airFreqCurrent, airSplitLowPass, airSplitHighPass);
+        designSplit(2, airFreqCurrent);
     }
 
     void setChannelCount(std::size_t n) {
@@ -133,7 +140,7 @@ public:
                     std::min(1.0, n / std::max(1.0, static_cast<double>(settings.airGlideSeconds) * sampleRate));
                 airFreqCurrent = static_cast<float>(static_cast<double>(airFreqCurrent) * std::pow(ratio, share));
             }
-            design(airFreqCurrent, airSplitLowPass, airSplitHighPass);
+            designSplit(2, airFreqCurrent);
         }
         const double wanted = wantedAmount();
         amountStep = (wanted - smoothedAmount) *
@@ -148,19 +155,15 @@ public:
         std::array<std::array<float, kBands>, MaxChannels> bands;
         std::array<float, MaxChannels> dry;
         std::array<float, kBands> peak{};
-        for (std::size_t c = 0; c < activeChannels; ++c) {
-            const float x = std::isfinite(in[c]) ? in[c] : 0.0f;
-            dry[c] = x;
-            float* st = bandState[c].data();
-            const float low = pass(lowSplitLowPass, st + 2, pass(lowSplitLowPass, st + 0, x));
-            const float high = pass(lowSplitHighPass, st + 6, pass(lowSplitHighPass, st + 4, x));
-            const float mid = pass(midSplitLowPass, st + 10, pass(midSplitLowPass, st + 8, high));
-            const float upper = pass(midSplitHighPass, st + 14, pass(midSplitHighPass, st + 12, high));
-            const float presence = pass(airSplitLowPass, st + 18, pass(airSplitLowPass, st + 16, upper));
-            const float air = pass(airSplitHighPass, st + 22, pass(airSplitHighPass, st + 20, upper));
-            bands[c] = {low, mid, presence, air};
-            for (std::size_t k = 0; k < kBands; ++k) peak[k] = std::max(peak[k], std::fabs(bands[c][k]));
+        for (std::size_t c = 0; c < activeChannels; ++c) dry[c] = std::isfinite(in[c]) ? in[c] : 0.0f;
+        // Two channels at a time, each split level's two filters side by side: four lanes.
+        for (std::size_t c = 0; c < activeChannels; c += 2) {
+            const bool pair = c + 1 < activeChannels;
+            splitPair(dry[c], pair ? dry[c + 1] : dry[c], bandState[c], pair ? bandState[c + 1] : bandState[c],
+                      bands[c], pair ? bands[c + 1] : bands[c], pair);
         }
+        for (std::size_t c = 0; c < activeChannels; ++c)
+            for (std::size_t k = 0; k < kBands; ++k) peak[k] = std::max(peak[k], std::fabs(bands[c][k]));
         for (std::size_t k = 0; k < kBands; ++k) {
             const double p = static_cast<double>(peak[k]);
             const double coef = envelope[k] < p ? attack[k] : release[k];
@@ -196,8 +199,10 @@ public:
                              ? std::min(1.0, static_cast<double>(voiceActivity))
                              : 0.0;
         for (std::size_t k = 0; k < kBands; ++k) {
-            const double dB = (tableGainDb(k, 20.0 * std::log10(envelope[k])) + kLevelAirOffsetDb) * smoothedAmount * a;
-            const double target = std::pow(10.0, dB / 20.0);
+            // Single-precision log and exp: ample for a gain law, and much cheaper.
+            const double levelDb = 8.685889638f * std::log(static_cast<float>(envelope[k]));
+            const double dB = (tableGainDb(k, levelDb) + kLevelAirOffsetDb) * smoothedAmount * a;
+            const double target = std::exp(static_cast<float>(dB) * 0.115129255f);
             gainStep[k] = (target - gain[k]) / static_cast<double>(updateInterval);
         }
     }
@@ -215,11 +220,65 @@ public:
 private:
     double wantedAmount() const { return std::isfinite(amount) ? std::clamp(amount, 0.0, 1.0) : 0.0; }
 
-    static float pass(const Coefficients& f, float* s, float in) {
-        const float out = f.b0 * in + s[0];
-        s[0] = f.b1 * in - f.a1 * out + s[1];
-        s[1] = f.b2 * in - f.a2 * out;
-        return out;
+    // Split levels: 80 Hz twice, 3 kHz twice, Air Freq twice. In each channel's
+    // bandState, level l holds {s1 low-pass, s1 high-pass, s2 low-pass, s2 high-pass}.
+    static constexpr std::size_t kLevels = 6;
+    using Lanes = float __attribute__((vector_size(16)));
+
+    static Lanes load(const float* p) {
+        Lanes v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
+    // One split level for lanes {ch A low, ch A high, ch B low, ch B high}.
+    static Lanes passLanes(const LaneCoefficients& k, Lanes& s1, Lanes& s2, Lanes x) {
+        const Lanes y = load(k.b0) * x + s1;
+        s1 = load(k.b1) * x - load(k.a1) * y + s2;
+        s2 = load(k.b2) * x - load(k.a2) * y;
+        return y;
+    }
+
+    void splitPair(float xa, float xb, BandState& stateA, BandState& stateB, std::array<float, kBands>& bandsA,
+                   std::array<float, kBands>& bandsB, bool pair) {
+        Lanes s1[kLevels], s2[kLevels];
+        for (std::size_t l = 0; l < kLevels; ++l) {
+            const float* a = &stateA[4 * l];
+            const float* b = &stateB[4 * l];
+            s1[l] = Lanes{a[0], a[1], b[0], b[1]};
+            s2[l] = Lanes{a[2], a[3], b[2], b[3]};
+        }
+        const Lanes l0 = passLanes(laneCoefficients[0], s1[0], s2[0], Lanes{xa, xa, xb, xb});
+        const Lanes l1 = passLanes(laneCoefficients[0], s1[1], s2[1], l0); // low band | above 80 Hz
+        const Lanes l2 = passLanes(laneCoefficients[1], s1[2], s2[2], Lanes{l1[1], l1[1], l1[3], l1[3]});
+        const Lanes l3 = passLanes(laneCoefficients[1], s1[3], s2[3], l2); // mid band | above 3 kHz
+        const Lanes l4 = passLanes(laneCoefficients[2], s1[4], s2[4], Lanes{l3[1], l3[1], l3[3], l3[3]});
+        const Lanes l5 = passLanes(laneCoefficients[2], s1[5], s2[5], l4); // presence | air
+        bandsA = {l1[0], l3[0], l5[0], l5[1]};
+        bandsB = {l1[2], l3[2], l5[2], l5[3]};
+        for (std::size_t l = 0; l < kLevels; ++l) {
+            float* a = &stateA[4 * l];
+            a[0] = s1[l][0], a[1] = s1[l][1], a[2] = s2[l][0], a[3] = s2[l][1];
+        }
+        if (!pair) return;
+        for (std::size_t l = 0; l < kLevels; ++l) {
+            float* b = &stateB[4 * l];
+            b[0] = s1[l][2], b[1] = s1[l][3], b[2] = s2[l][2], b[3] = s2[l][3];
+        }
+    }
+
+    void designSplit(std::size_t split, double f) {
+        Coefficients* sets[3][2] = {{&lowSplitLowPass, &lowSplitHighPass},
+                                    {&midSplitLowPass, &midSplitHighPass},
+                                    {&airSplitLowPass, &airSplitHighPass}};
+        Coefficients& lowPass = *sets[split][0];
+        Coefficients& highPass = *sets[split][1];
+        design(f, lowPass, highPass);
+        LaneCoefficients& k = laneCoefficients[split];
+        for (std::size_t l = 0; l < 4; ++l) {
+            const Coefficients& c = (l % 2 == 0) ? lowPass : highPass;
+            k.b0[l] = c.b0, k.b1[l] = c.b1, k.b2[l] = c.b2, k.a1[l] = c.a1, k.a2[l] = c.a2;
+        }
     }
 
     // Butterworth second-order pair (applied twice: Linkwitz-Riley 4th order).
@@ -238,7 +297,7 @@ private:
 };
 
 static_assert(sizeof(LevelAir<2>) == sizeof(LevelAir<2>::Settings) + 4 + 8 + 6 * 20 + 2 * 4 * 8 + 2 * 24 * 4 +
-                                         3 * 4 * 8 + 2 * sizeof(std::size_t) + 2 * 4 + 5 * 8 + 2 * 4,
+                                         3 * 4 * 8 + 2 * sizeof(std::size_t) + 2 * 4 + 5 * 8 + 2 * 4 + 3 * 20 * 4,
               "per-channel copies and comparisons need a padding-free layout");
 
 } // namespace brackmoore::dsp

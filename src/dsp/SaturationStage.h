@@ -11,13 +11,22 @@
 
 namespace brackmoore::dsp {
 
-// Soft, slightly asymmetric shaper: an odd soft clip plus a small even part.
-// Written with 1/g² so that huge, zero and non-finite inputs stay finite.
+// Soft, slightly asymmetric shaper: an odd soft clip plus a small even part,
+//   g / sqrt(1 + 0.4386 g²) + 0.093 g² / (1 + 0.9064516 g²),
+// evaluated over one division. Zero and non-finite inputs give 0; beyond
+// |g| = 1e15 the curve has reached its limits.
 inline float saturationShape(float g) {
-    if (!std::isfinite(g) || g == 0.0f) return 0.0f;
-    const float inv = 1.0f / (g * g);
-    const float sign = g > 0.0f ? 1.0f : -1.0f;
-    return sign / std::sqrt(inv + 0.4386f) + 0.093f / (inv + 0.9064516f);
+    if (!std::isfinite(g)) return 0.0f;
+    const float magnitude = std::fabs(g);
+    if (magnitude > 1e15f) {
+        constexpr float oddLimit = 1.50996f;  // 1 / sqrt(0.4386)
+        constexpr float evenLimit = 0.102598f; // 0.093 / 0.9064516
+        return (g > 0.0f ? oddLimit : -oddLimit) + evenLimit;
+    }
+    const float g2 = g * g;
+    const float root = std::sqrt(1.0f + 0.4386f * g2);
+    const float even = 1.0f + 0.9064516f * g2;
+    return (g * even + 0.093f * g2 * root) / (root * even);
 }
 
 // Band-limited parallel saturation. Mode 0 drives the band below the focus,

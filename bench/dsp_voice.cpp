@@ -1,0 +1,118 @@
+#include <benchmark/benchmark.h>
+#include <xmmintrin.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "dsp/FilterSlopes.h"
+#include "dsp/LevelAir.h"
+#include "dsp/SaturationStage.h"
+#include "dsp/VocalKeyedGate.h"
+#include "dsp/VoiceBandFilter.h"
+
+using namespace brackmoore::dsp;
+
+namespace {
+
+constexpr float kRate = 48000.0f;
+
+// The voice-shaping stages as the chain runs them, every one awake:
+// high-pass, low-pass, keyed gate, air, saturation and top saturation.
+struct VoiceChain {
+    std::array<VoiceBandFilter, 2> filters{};
+    VocalKeyedGate gate{};
+    LevelAir<2> air{};
+    SaturationStage<2> saturation{};
+    SaturationStage<2> topSaturation{};
+
+    VoiceChain() {
+        VoiceBandFilter::Settings fs;
+        fs.sampleRate = kRate;
+        fs.highPassHz = 90.0f;
+        fs.lowPassHz = 14000.0f;
+        fs.highPassSlope = kFilterSlopes[3];
+        fs.lowPassSlope = kFilterSlopes[3];
+        for (VoiceBandFilter& f : filters) {
+            f.highPassOn = f.lowPassOn = true;
+            f.prepare(fs);
+        }
+        VocalKeyedGate::Settings gs;
+        gs.sampleRate = kRate;
+        gs.floorDb = 0.0f;
+        gate.prepare(gs);
+        air.airFreqTarget = 9000.0f;
+        air.amount = 0.6;
+        LevelAir<2>::Settings as;
+        as.sampleRate = kRate;
+        air.prepare(as);
+        SaturationStage<2>::Settings ss;
+        ss.sampleRate = kRate;
+        saturation.prepare(ss);
+        ss.mode = 1;
+        topSaturation.prepare(ss);
+        for (auto* s : {&saturation, &topSaturation}) {
+            s->setChannelCount(2);
+            s->amount = 0.5f;
+        }
+        saturation.setFocus(400.0f);
+        topSaturation.setFocus(5000.0f);
+        air.setChannelCount(2);
+    }
+
+    void processBlock(const float* left, const float* right, float* outLeft, float* outRight, int n, int blockIndex) {
+        // A slowly moving cutoff keeps the per-block redesign in the measurement.
+        const float sweep = 90.0f + 10.0f * static_cast<float>(blockIndex % 16);
+        for (VoiceBandFilter& f : filters) {
+            f.highPassTargetHz = sweep;
+            f.prepareBlock(n);
+        }
+        air.prepareBlock(n);
+        for (auto* s : {&saturation, &topSaturation}) s->setDrive(12.0f);
+        for (int i = 0; i < n; ++i) {
+            float x[2] = {left[i], right[i]};
+            for (std::size_t c = 0; c < 2; ++c) x[c] = filters[c].processLowPass(filters[c].processHighPass(x[c]));
+            const float mono = 0.5f * (x[0] + x[1]);
+            gate.processSample(mono, mono);
+            float delta[2];
+            air.processFrame(x, delta, gate.openness);
+            float v[2] = {x[0] + delta[0], x[1] + delta[1]};
+            float s[2], t[2];
+            saturation.processFrame(v, s);
+            topSaturation.processFrame(s, t);
+            outLeft[i] = t[0];
+            outRight[i] = t[1];
+        }
+    }
+};
+
+void BM_VoiceStagesStereo(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int total = 48000;
+    std::vector<float> left(total), right(total), outLeft(n), outRight(n);
+    for (int i = 0; i < total; ++i) {
+        const double t = i / static_cast<double>(kRate);
+        left[i] = static_cast<float>(0.2 * std::sin(2.0 * M_PI * 220.0 * t) + 0.05 * std::sin(2.0 * M_PI * 3100.0 * t));
+        right[i] = static_cast<float>(0.2 * std::sin(2.0 * M_PI * 223.0 * t) + 0.05 * std::sin(2.0 * M_PI * 7000.0 * t));
+    }
+    // The processing block runs with denormals flushed; measure the same way.
+    const unsigned int savedCsr = _mm_getcsr();
+    _mm_setcsr(savedCsr | 0x8040);
+    VoiceChain chain;
+    int offset = 0, block = 0;
+    for (auto _ : state) {
+        if (offset + n > total) offset = 0;
+        chain.processBlock(&left[offset], &right[offset], outLeft.data(), outRight.data(), n, block++);
+        benchmark::DoNotOptimize(outLeft.data());
+        benchmark::DoNotOptimize(outRight.data());
+        offset += n;
+    }
+    _mm_setcsr(savedCsr);
+    // Percent of one core at 48 kHz: CPU time per second of audio x 100.
+    state.counters["core_percent"] = benchmark::Counter(static_cast<double>(state.iterations()) * n / kRate / 100.0,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_VoiceStagesStereo)->Arg(32)->Arg(128)->Arg(512);
