@@ -392,21 +392,29 @@ std::vector<double> referenceMinimumPhase(const float* logMagnitude, const float
 
 TEST(BandGainGate, MinimumPhaseDesignMatchesTheCepstralMethod) {
     auto g = makeGate();
-    for (int k = 0; k < 513; ++k) {
-        const double x = k / 60.0;
-        g->logMagnitude[k] = static_cast<float>(std::log(0.2 + 0.8 / (1.0 + x * x)) +
-                                                0.3 * std::sin(k / 25.0));
-    }
-    g->buildMinimumPhase();
-    const auto expected = referenceMinimumPhase(g->logMagnitude, g->taperWindow);
+    auto design = [&](double alternating) {
+        for (int k = 0; k < 513; ++k) {
+            const double x = k / 60.0;
+            g->logMagnitude[k] = static_cast<float>(std::log(0.2 + 0.8 / (1.0 + x * x)) +
+                                                    0.3 * std::sin(k / 25.0) +
+                                                    (k % 2 ? -alternating : alternating));
+        }
+        g->buildMinimumPhase();
+        const auto expected = referenceMinimumPhase(g->logMagnitude, g->taperWindow);
+        for (int n = 0; n < 512; ++n) EXPECT_NEAR(g->currentTaps[n], expected[n], 2e-5) << "tap " << n;
+        return expected;
+    };
+    // An alternating term lands on the cepstrum's middle value (it needs more
+    // than 512 taps, so only the taps are compared).
+    design(0.05);
+
+    const auto smooth = design(0.0);
     double energyFirst = 0, energy = 0;
     for (int n = 0; n < 512; ++n) {
-        ASSERT_NEAR(g->currentTaps[n], expected[n], 2e-5) << "tap " << n;
-        energy += expected[n] * expected[n];
-        if (n < 32) energyFirst += expected[n] * expected[n];
+        energy += smooth[n] * smooth[n];
+        if (n < 32) energyFirst += smooth[n] * smooth[n];
     }
     EXPECT_GT(energyFirst / energy, 0.95); // minimum phase: the energy comes first
-    // The magnitude response is the requested one.
     for (int k : {0, 10, 60, 200, 512}) {
         double sr = 0, si = 0;
         for (int n = 0; n < 512; ++n) {
