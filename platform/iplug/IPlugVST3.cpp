@@ -113,9 +113,13 @@ IPlugVST3::IPlugVST3(const InstanceInfo&, const Config& config)
     if (!mAllowedIO.empty())
         mBusChannels = std::clamp(mAllowedIO.back().first, 1, kMaxChannels);
     allocateBuffers(kDefaultSliceFrames);
+    ++sLiveInstances;
 }
 
-IPlugVST3::~IPlugVST3() { releaseHostObjects(); }
+IPlugVST3::~IPlugVST3() {
+    releaseHostObjects();
+    --sLiveInstances;
+}
 
 void IPlugVST3::releaseHostObjects() {
     detachRunLoop();

@@ -165,6 +165,9 @@ public:
 
     bool GetBypassed() const { return mBypassed.load(std::memory_order_relaxed); }
 
+    // Instances alive in this process (a leak check for tests and hosts).
+    static int LiveInstances() { return sLiveInstances.load(); }
+
     // The host's channel (track) information, as last given.
     const WDL_String& GetChannelContextName() const { return mChannelName; }
     int GetChannelContextIndex() const { return mChannelIndex; }
@@ -204,6 +207,7 @@ private:
     void allocateBuffers(int frames);
     bool isAllowedIO(int nIn, int nOut) const;
 
+    static inline std::atomic<int> sLiveInstances{0};
     std::atomic<Steinberg::uint32> mRefCount{1};
     int mInitCount = 0;
     Steinberg::FUnknown* mHostContext = nullptr;
