@@ -47,6 +47,9 @@ public:
     static constexpr std::size_t kPasses = 12; // six crossover filters, each applied twice
     using BandState = std::array<float, 2 * kPasses>;
 
+    // Four float lanes (compiler vector extension) for the band split.
+    using Lanes = float __attribute__((vector_size(16)));
+
     Settings settings{};
     std::uint32_t settingsPadding = 0;
     double sampleRate = 48000.0;
@@ -152,29 +155,34 @@ public:
     }
 
     void processFrame(const float* in, float* delta, float voiceActivity) {
-        std::array<std::array<float, kBands>, MaxChannels> bands;
-        std::array<float, MaxChannels> dry;
-        std::array<float, kBands> peak{};
+        Lanes bands[MaxChannels];
+        float dry[MaxChannels];
         for (std::size_t c = 0; c < activeChannels; ++c) dry[c] = std::isfinite(in[c]) ? in[c] : 0.0f;
         // Two channels at a time, each split level's two filters side by side: four lanes.
+        Lanes peak{};
         for (std::size_t c = 0; c < activeChannels; c += 2) {
             const bool pair = c + 1 < activeChannels;
+            Lanes second;
             splitPair(dry[c], pair ? dry[c + 1] : dry[c], bandState[c], pair ? bandState[c + 1] : bandState[c],
-                      bands[c], pair ? bands[c + 1] : bands[c], pair);
+                      bands[c], second, pair);
+            peak = maxLanes(peak, absLanes(bands[c]));
+            if (pair) {
+                bands[c + 1] = second;
+                peak = maxLanes(peak, absLanes(second));
+            }
         }
-        for (std::size_t c = 0; c < activeChannels; ++c)
-            for (std::size_t k = 0; k < kBands; ++k) peak[k] = std::max(peak[k], std::fabs(bands[c][k]));
+
         for (std::size_t k = 0; k < kBands; ++k) {
             const double p = static_cast<double>(peak[k]);
             const double coef = envelope[k] < p ? attack[k] : release[k];
             envelope[k] = std::max(1e-6, coef * envelope[k] + (1.0 - coef) * p);
         }
         if (counter == 0) recalculate(voiceActivity);
-        counter = (counter + 1) % updateInterval;
+        if (++counter >= updateInterval) counter = 0;
 
         for (std::size_t c = 0; c < activeChannels; ++c) {
-            double sum = 0.0;
-            for (std::size_t k = 0; k < kBands; ++k) sum += gain[k] * static_cast<double>(bands[c][k]);
+            const double sum = (gain[0] * static_cast<double>(bands[c][0]) + gain[1] * static_cast<double>(bands[c][1])) +
+                               (gain[2] * static_cast<double>(bands[c][2]) + gain[3] * static_cast<double>(bands[c][3]));
             const float d = static_cast<float>((sum - static_cast<double>(dry[c])) * enable);
             if (!std::isfinite(d)) {
                 delta[c] = 0.0f;
@@ -198,12 +206,13 @@ public:
         const double a = (std::isfinite(voiceActivity) && voiceActivity > 0.0f)
                              ? std::min(1.0, static_cast<double>(voiceActivity))
                              : 0.0;
+        const double perUpdate = 1.0 / static_cast<double>(updateInterval);
         for (std::size_t k = 0; k < kBands; ++k) {
             // Single-precision log and exp: ample for a gain law, and much cheaper.
             const double levelDb = 8.685889638f * std::log(static_cast<float>(envelope[k]));
             const double dB = (tableGainDb(k, levelDb) + kLevelAirOffsetDb) * smoothedAmount * a;
             const double target = std::exp(static_cast<float>(dB) * 0.115129255f);
-            gainStep[k] = (target - gain[k]) / static_cast<double>(updateInterval);
+            gainStep[k] = (target - gain[k]) * perUpdate;
         }
     }
 
@@ -223,13 +232,13 @@ private:
     // Split levels: 80 Hz twice, 3 kHz twice, Air Freq twice. In each channel's
     // bandState, level l holds {s1 low-pass, s1 high-pass, s2 low-pass, s2 high-pass}.
     static constexpr std::size_t kLevels = 6;
-    using Lanes = float __attribute__((vector_size(16)));
-
     static Lanes load(const float* p) {
         Lanes v;
         std::memcpy(&v, p, sizeof v);
         return v;
     }
+    static Lanes absLanes(Lanes v) { return v < 0.0f ? -v : v; }
+    static Lanes maxLanes(Lanes a, Lanes b) { return a < b ? b : a; }
 
     // One split level for lanes {ch A low, ch A high, ch B low, ch B high}.
     static Lanes passLanes(const LaneCoefficients& k, Lanes& s1, Lanes& s2, Lanes x) {
@@ -239,14 +248,13 @@ private:
         return y;
     }
 
-    void splitPair(float xa, float xb, BandState& stateA, BandState& stateB, std::array<float, kBands>& bandsA,
-                   std::array<float, kBands>& bandsB, bool pair) {
+    void splitPair(float xa, float xb, BandState& stateA, BandState& stateB, Lanes& bandsA, Lanes& bandsB, bool pair) {
         Lanes s1[kLevels], s2[kLevels];
         for (std::size_t l = 0; l < kLevels; ++l) {
-            const float* a = &stateA[4 * l];
-            const float* b = &stateB[4 * l];
-            s1[l] = Lanes{a[0], a[1], b[0], b[1]};
-            s2[l] = Lanes{a[2], a[3], b[2], b[3]};
+            const Lanes a = load(&stateA[4 * l]);
+            const Lanes b = load(&stateB[4 * l]);
+            s1[l] = __builtin_shufflevector(a, b, 0, 1, 4, 5);
+            s2[l] = __builtin_shufflevector(a, b, 2, 3, 6, 7);
         }
         const Lanes l0 = passLanes(laneCoefficients[0], s1[0], s2[0], Lanes{xa, xa, xb, xb});
         const Lanes l1 = passLanes(laneCoefficients[0], s1[1], s2[1], l0); // low band | above 80 Hz
@@ -254,16 +262,17 @@ private:
         const Lanes l3 = passLanes(laneCoefficients[1], s1[3], s2[3], l2); // mid band | above 3 kHz
         const Lanes l4 = passLanes(laneCoefficients[2], s1[4], s2[4], Lanes{l3[1], l3[1], l3[3], l3[3]});
         const Lanes l5 = passLanes(laneCoefficients[2], s1[5], s2[5], l4); // presence | air
-        bandsA = {l1[0], l3[0], l5[0], l5[1]};
-        bandsB = {l1[2], l3[2], l5[2], l5[3]};
+        const Lanes lowMid = __builtin_shufflevector(l1, l3, 0, 4, 2, 6);
+        bandsA = __builtin_shufflevector(lowMid, l5, 0, 1, 4, 5); // low, mid, presence, air
+        bandsB = __builtin_shufflevector(lowMid, l5, 2, 3, 6, 7);
         for (std::size_t l = 0; l < kLevels; ++l) {
-            float* a = &stateA[4 * l];
-            a[0] = s1[l][0], a[1] = s1[l][1], a[2] = s2[l][0], a[3] = s2[l][1];
+            const Lanes a = __builtin_shufflevector(s1[l], s2[l], 0, 1, 4, 5);
+            std::memcpy(&stateA[4 * l], &a, sizeof a);
         }
         if (!pair) return;
         for (std::size_t l = 0; l < kLevels; ++l) {
-            float* b = &stateB[4 * l];
-            b[0] = s1[l][2], b[1] = s1[l][3], b[2] = s2[l][2], b[3] = s2[l][3];
+            const Lanes b = __builtin_shufflevector(s1[l], s2[l], 2, 3, 6, 7);
+            std::memcpy(&stateB[4 * l], &b, sizeof b);
         }
     }
 

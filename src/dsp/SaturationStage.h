@@ -71,6 +71,12 @@ public:
     float normalisedDrive = 0.0f;
     float focusHz = 20000.0f;
 
+    // Per-frame drive terms cached for the amount and drive they were computed for.
+    float frameAmount = -1.0f;
+    float frameDrive = 0.0f;
+    float frameDrivenK = 1.0f;
+    float frameMakeup = 1.0f;
+
     void prepare(const Settings& s) {
         settings = s;
         settings.sampleRate = std::max(1.0f, s.sampleRate);
@@ -82,6 +88,7 @@ public:
         setDrive(drive);
         designBandFilters();
         buildMakeupTable();
+        frameAmount = -1.0f; // the table changed
         reset();
     }
 
@@ -141,12 +148,19 @@ public:
         }
 
         const float a = smoothedAmount;
-        const float p = std::clamp(a * normalisedDrive, 0.0f, 1.0f) * 64.0f;
-        const std::size_t i = static_cast<std::size_t>(p);
-        const std::size_t i1 = std::min<std::size_t>(i + 1, kMakeupSize - 1);
-        const float t = p - static_cast<float>(i);
-        const float k = (std::max(1.0f, drive) - 1.0f) * a * a + 1.0f;
-        const float u = (makeup[i] + (makeup[i1] - makeup[i]) * t) / k;
+        if (a != frameAmount || drive != frameDrive) {
+            // Effective drive and makeup: only recomputed while the amount glides or the drive moves.
+            const float p = std::clamp(a * normalisedDrive, 0.0f, 1.0f) * 64.0f;
+            const std::size_t i = static_cast<std::size_t>(p);
+            const std::size_t i1 = std::min<std::size_t>(i + 1, kMakeupSize - 1);
+            const float t = p - static_cast<float>(i);
+            frameDrivenK = (std::max(1.0f, drive) - 1.0f) * a * a + 1.0f;
+            frameMakeup = (makeup[i] + (makeup[i1] - makeup[i]) * t) / frameDrivenK;
+            frameAmount = a;
+            frameDrive = drive;
+        }
+        const float k = frameDrivenK;
+        const float u = frameMakeup;
         const bool filtered = focusHz < 20000.0f;
 
         for (std::size_t c = 0; c < activeChannels; ++c) {
@@ -157,9 +171,10 @@ public:
             DcState& dc = dcState[c];
             const float d = (dc.previousOutput + e - dc.previousInput) * dcCoefficient;
             const float result = x + d;
-            // An overflow anywhere (band filter, DC blocker, sum) passes the input
-            // and returns this channel to rest instead of poisoning its state.
-            if (!std::isfinite(y) || !std::isfinite(e) || !std::isfinite(d) || !std::isfinite(result)) {
+            // An overflow anywhere (band filter, shaper input, DC blocker, sum) reaches
+            // the result; it then passes the input and returns this channel to rest
+            // instead of poisoning its state.
+            if (!std::isfinite(result)) {
                 restChannel(c);
                 out[c] = x;
                 continue;
@@ -217,7 +232,7 @@ private:
 
 static_assert(sizeof(SaturationStage<2>) == sizeof(SaturationStage<2>::Settings) + 2 * 8 + 2 * sizeof(std::size_t) +
                                                 4 * sizeof(float) + 2 * sizeof(BiquadSection) + 65 * sizeof(float) +
-                                                3 * sizeof(float),
+                                                3 * sizeof(float) + 4 * sizeof(float),
               "per-channel copies and comparisons need a padding-free layout");
 
 } // namespace brackmoore::dsp

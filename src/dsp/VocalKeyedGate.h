@@ -77,7 +77,8 @@ public:
 
         float target = 0.0f;
         if (keyed) {
-            const float belowPeakDb = 10.0f * std::log10((envelope + 1e-20f) / (peak + 1e-20f));
+            // 10 log10 through the natural log, which the C library computes much faster.
+            const float belowPeakDb = 4.3429448f * std::log((envelope + 1e-20f) / (peak + 1e-20f));
             target = std::clamp(1.0f + belowPeakDb / std::max(1.0f, settings.rangeDb), 0.0f, 1.0f);
         }
 

@@ -180,10 +180,15 @@ private:
         sections = d.count;
     }
 
+    // Unrolled by section count: a loop with a run-time trip count costs more than the sections.
     static float runCascade(Cascade& cascade, std::int32_t sections, float x) {
-        float y = x;
-        for (std::int32_t i = 0; i < sections; ++i) y = cascade[static_cast<std::size_t>(i)].process(y);
-        return y;
+        switch (sections) {
+        case 1: return cascade[0].process(x);
+        case 2: return cascade[1].process(cascade[0].process(x));
+        case 3: return cascade[2].process(cascade[1].process(cascade[0].process(x)));
+        case 4: return cascade[3].process(cascade[2].process(cascade[1].process(cascade[0].process(x))));
+        default: return x;
+        }
     }
 
     // A non-finite input counts as 0. A non-finite cascade result returns

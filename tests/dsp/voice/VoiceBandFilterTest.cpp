@@ -99,7 +99,9 @@ TEST(VoiceBandFilter, CutoffGlidesInLogFrequencyAndSnaps) {
         f.prepareBlock(64);
         ++blocks;
         const double share = std::log(f.highPassCurrentHz / 20.0) / std::log(10.0);
-        if (blocks == 1) EXPECT_NEAR(share, 0.0645, 0.0005); // of the remaining log distance
+        if (blocks == 1) {
+            EXPECT_NEAR(share, 0.0645, 0.0005); // of the remaining log distance
+        }
         EXPECT_GE(share, previousShare);
         previousShare = share;
     }
