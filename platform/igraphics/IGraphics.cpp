@@ -323,6 +323,12 @@ void IGraphics::OnMouseOut() {
 }
 
 void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
+    // The first press of this double click opened the entry over its own
+    // control: the double click is the control's, the entry goes away.
+    if (mEntry && mEntry->openedByClick && !mod.IsRightClick() && GetMouseControl(x, y) == mEntry->control) {
+        DispatchScope scope(mDispatchDepth);
+        CancelTextEntry();
+    }
     if (mod.IsRightClick() || IsPopupMenuOpen() ||
         (IsTextEntryOpen() && GetTextEntryRect().Contains(x, y))) {
         OnMouseDown(x, y, mod);

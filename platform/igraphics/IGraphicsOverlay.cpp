@@ -312,6 +312,7 @@ void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IREC
     mEntry->style = text;
     mEntry->rect = bounds;
     mEntry->valIdx = valIdx;
+    mEntry->openedByClick = mCapture == &control;
     mEntry->maxChars = control.GetTextEntryLength() > 0 ? control.GetTextEntryLength() : d::kTextEntryDefaultLength;
     std::string initial = str ? str : "";
     // The initial text obeys the same limit as typing.

@@ -30,6 +30,7 @@ struct IGraphics::TextEntry {
     size_t anchor = 0;  // selection is [min(anchor, caret), max(anchor, caret))
     int valIdx = 0;
     int maxChars = 0;
+    bool openedByClick = false;  // opened while its control handled a press
 };
 
 } // namespace iplug::igraphics
