@@ -7,6 +7,10 @@
 
 #include "dsp/RealFourierTransform.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brackmoore::dsp {
 
 // Finds acoustic feedback: a narrow spectral peak far above the median of its
@@ -139,6 +143,7 @@ public:
         evaluationPending = false;
         howlConfirmed = false;
         hasHistory = false;
+        floorValid = false;
     }
 
     // Feeds one sample; returns the latest decision, which holds for a hop.
@@ -157,9 +162,15 @@ public:
             }
         }
         if (evaluationPending) {
-            const std::size_t hop = static_cast<std::size_t>(settings.hop);
-            const std::size_t span = highBin - lowBin + 1;
-            evaluateProminences(lowBin + (hop + 1 - evaluationsLeft) * span / std::max<std::size_t>(hop - 1, 1));
+            // Slice k of the hop ends at lowBin + k * span / max(hop - 1, 1);
+            // the quotient is carried from slice to slice instead of divided.
+            sliceQuotient += sliceStep;
+            sliceRemainder += sliceRest;
+            if (sliceRemainder >= sliceDivisor) {
+                sliceRemainder -= sliceDivisor;
+                ++sliceQuotient;
+            }
+            evaluateProminences(lowBin + sliceQuotient);
             if (--evaluationsLeft == 0) {
                 evaluationPending = false;
                 decide();
@@ -197,13 +208,26 @@ public:
         }
         evaluationPending = true;
         evaluationsLeft = static_cast<std::size_t>(settings.hop);
+        const std::size_t span = highBin - lowBin + 1;
+        sliceDivisor = std::max<std::size_t>(evaluationsLeft - 1, 1);
+        sliceStep = span / sliceDivisor;
+        sliceRest = span % sliceDivisor;
+        sliceQuotient = 0;
+        sliceRemainder = 0;
         evaluationCursor = lowBin;
+        floorValid = false;
     }
 
     void evaluateProminences(std::size_t end) {
         const std::size_t stop = std::min(end, highBin + 1);
         for (std::size_t i = evaluationCursor; i < stop; ++i) {
-            prominence[i] = binProminence(i);
+            // Consecutive bins share all but four neighbours: slide the sorted
+            // neighbourhood instead of selecting from scratch (same median).
+            if (floorValid && floorBin + 1 == i)
+                slideFloor(i);
+            else
+                buildFloor(i);
+            prominence[i] = floorCount == 0 ? kNoProminence : decibels(power[i], floorSorted[floorCount / 2]);
             evaluationCursor = i + 1;
         }
     }
@@ -215,8 +239,8 @@ public:
         std::size_t c = lowBin;
         float best = kNoProminence;
         for (std::size_t j = lowBin; j <= highBin; ++j) {
-            if (isExcluded(j)) continue;
-            if (prominence[j] > best) {
+            // Exclusion matters only for a bin that would win.
+            if (prominence[j] > best && !isExcluded(j)) {
                 c = j;
                 best = prominence[j];
             }
@@ -374,6 +398,14 @@ public:
     bool hasHistory = false;
 
 private:
+    // Sorted floor neighbourhood of bin floorBin, carried from bin to bin
+    // while a snapshot is being rated.
+    double floorSorted[kFloorCapacity + 2]{};  // room for the sentinel
+    std::size_t floorCount = 0;
+    std::size_t floorBin = 0;
+    bool floorValid = false;
+    std::size_t sliceStep = 0, sliceRest = 0, sliceDivisor = 1, sliceQuotient = 0, sliceRemainder = 0;
+
     // Ratio in double, logarithm in float, both sides floored so silence stays finite.
     static float decibels(double numerator, double denominator) {
         const double r = std::max(numerator, 1e-30) / std::max(denominator, 1e-30);
@@ -384,16 +416,142 @@ private:
     // guard bins so a peak's own skirt does not raise its floor.
     float binProminence(std::size_t i) const {
         double floorValues[kFloorCapacity];
+        const std::size_t count = gatherFloor(i, floorValues);
+        if (count == 0) return kNoProminence;
+        std::nth_element(floorValues, floorValues + count / 2, floorValues + count);
+        return decibels(power[i], floorValues[count / 2]);
+    }
+
+    // A NaN power (only from an overflowed spectrum) ranks above everything,
+    // which keeps the ordering strict for selection and sorting.
+    static double floorKey(double p) { return std::isnan(p) ? HUGE_VAL : p; }
+
+    std::size_t gatherFloor(std::size_t i, double* out) const {
         std::size_t count = 0;
         const std::size_t guard = static_cast<std::size_t>(settings.floorGuardBins);
         const std::size_t reach = static_cast<std::size_t>(settings.floorNeighbourhoodBins);
         for (std::size_t d = guard + 1; d <= reach; ++d) {
-            if (i >= d && i - d >= lowBin) floorValues[count++] = power[i - d];
-            if (i + d <= highBin) floorValues[count++] = power[i + d];
+            if (i >= d && i - d >= lowBin) out[count++] = floorKey(power[i - d]);
+            if (i + d <= highBin) out[count++] = floorKey(power[i + d]);
         }
-        if (count == 0) return kNoProminence;
-        std::nth_element(floorValues, floorValues + count / 2, floorValues + count);
-        return decibels(power[i], floorValues[count / 2]);
+        return count;
+    }
+
+    void buildFloor(std::size_t i) {
+        floorCount = gatherFloor(i, floorSorted);
+        std::sort(floorSorted, floorSorted + floorCount);
+        floorSorted[floorCount] = HUGE_VAL;
+        floorBin = i;
+        floorValid = true;
+    }
+
+    // Moves the neighbourhood of bin i - 1 to bin i: on the low side bin
+    // i - 1 - reach leaves and i - 1 - guard enters; on the high side i + guard
+    // leaves and i + reach enters (each only when inside the analysed range).
+    void slideFloor(std::size_t i) {
+        const std::size_t j = i - 1;
+        const std::size_t guard = static_cast<std::size_t>(settings.floorGuardBins);
+        const std::size_t reach = static_cast<std::size_t>(settings.floorNeighbourhoodBins);
+        const bool lowLeaves = j >= reach && j - reach >= lowBin;
+        const bool lowEnters = j >= guard && j - guard >= lowBin;
+        const bool highLeaves = i + guard <= highBin;
+        const bool highEnters = i + reach <= highBin;
+        if (lowLeaves && lowEnters)
+            replaceFloor(floorKey(power[j - reach]), floorKey(power[j - guard]));
+        else if (lowLeaves)
+            eraseFloor(floorKey(power[j - reach]));
+        else if (lowEnters)
+            insertFloor(floorKey(power[j - guard]));
+        if (highLeaves && highEnters)
+            replaceFloor(floorKey(power[i + guard]), floorKey(power[i + reach]));
+        else if (highLeaves)
+            eraseFloor(floorKey(power[i + guard]));
+        else if (highEnters)
+            insertFloor(floorKey(power[i + reach]));
+        floorBin = i;
+    }
+
+    // Numbers of floor values below a and below b in one branch-free pass
+    // (a data-dependent search stalls on mispredictions); the +inf sentinel
+    // after the last value pads the final pair.
+    void countBelow(double a, double b, std::size_t& belowA, std::size_t& belowB) const {
+#if defined(__SSE2__)
+        const __m128d ka = _mm_set1_pd(a), kb = _mm_set1_pd(b);
+        __m128i a0 = _mm_setzero_si128(), b0 = _mm_setzero_si128(), a1 = a0, b1 = b0;
+        std::size_t p = 0;
+        for (; p + 4 <= floorCount + 1; p += 4) {
+            const __m128d v0 = _mm_loadu_pd(floorSorted + p), v1 = _mm_loadu_pd(floorSorted + p + 2);
+            a0 = _mm_sub_epi64(a0, _mm_castpd_si128(_mm_cmplt_pd(v0, ka)));
+            b0 = _mm_sub_epi64(b0, _mm_castpd_si128(_mm_cmplt_pd(v0, kb)));
+            a1 = _mm_sub_epi64(a1, _mm_castpd_si128(_mm_cmplt_pd(v1, ka)));
+            b1 = _mm_sub_epi64(b1, _mm_castpd_si128(_mm_cmplt_pd(v1, kb)));
+        }
+        for (; p < floorCount; p += 2) {
+            const __m128d v0 = _mm_loadu_pd(floorSorted + p);
+            a0 = _mm_sub_epi64(a0, _mm_castpd_si128(_mm_cmplt_pd(v0, ka)));
+            b0 = _mm_sub_epi64(b0, _mm_castpd_si128(_mm_cmplt_pd(v0, kb)));
+        }
+        a0 = _mm_add_epi64(a0, a1);
+        b0 = _mm_add_epi64(b0, b1);
+        belowA = static_cast<std::size_t>(_mm_cvtsi128_si64(a0) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(a0, a0)));
+        belowB = static_cast<std::size_t>(_mm_cvtsi128_si64(b0) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(b0, b0)));
+#else
+        belowA = belowB = 0;
+        for (std::size_t p = 0; p < floorCount; ++p) {
+            belowA += floorSorted[p] < a ? 1 : 0;
+            belowB += floorSorted[p] < b ? 1 : 0;
+        }
+#endif
+    }
+
+    std::size_t countBelow(double v) const {
+        std::size_t below, unused;
+        countBelow(v, v, below, unused);
+        return below;
+    }
+
+    void replaceFloor(double leaving, double entering) {
+        std::size_t from, to;
+        countBelow(leaving, entering, from, to);
+        if (entering > leaving) {
+            --to;  // the leaving value was counted below the entering one
+            shiftDown(from, to);
+        } else {
+            shiftUp(to, from);
+        }
+        floorSorted[to] = entering;
+    }
+
+    // floorSorted[p] = floorSorted[p + 1] for p in [from, to), lowest first.
+    // Short overlapping moves: two at a time inline beats a library call.
+    void shiftDown(std::size_t from, std::size_t to) {
+        std::size_t p = from;
+#if defined(__SSE2__)
+        for (; p + 2 <= to; p += 2) _mm_storeu_pd(floorSorted + p, _mm_loadu_pd(floorSorted + p + 1));
+#endif
+        for (; p < to; ++p) floorSorted[p] = floorSorted[p + 1];
+    }
+
+    // floorSorted[p] = floorSorted[p - 1] for p in (from, to], highest first.
+    void shiftUp(std::size_t from, std::size_t to) {
+        std::size_t p = to;
+#if defined(__SSE2__)
+        for (; p >= from + 2; p -= 2) _mm_storeu_pd(floorSorted + p - 1, _mm_loadu_pd(floorSorted + p - 2));
+#endif
+        for (; p > from; --p) floorSorted[p] = floorSorted[p - 1];
+    }
+
+    void eraseFloor(double leaving) {
+        const std::size_t from = countBelow(leaving);
+        shiftDown(from, floorCount - 1);
+        floorSorted[--floorCount] = HUGE_VAL;
+    }
+
+    void insertFloor(double entering) {
+        const std::size_t to = countBelow(entering);
+        shiftUp(to, floorCount);
+        floorSorted[to] = entering;
+        floorSorted[++floorCount] = HUGE_VAL;
     }
 
     bool isIsolated(std::size_t c) const {

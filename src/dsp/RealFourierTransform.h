@@ -2,6 +2,10 @@
 #include <cmath>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brackmoore::dsp {
 
 // Radix-2 complex FFT used on real signals. Tables are built once in the
@@ -74,12 +78,51 @@ public:
     float fullImag[N];
 
 private:
-    // Decimation in time; Conjugate selects the inverse twiddle.
+    // Decimation in time; Conjugate selects the inverse twiddle. The wide
+    // stages run four butterflies at a time with the same multiplies, adds and
+    // subtracts per lane as the scalar stages, so results are bit-identical.
     template <bool Conjugate>
     void butterflies() {
         for (std::size_t half = 1; half < N; half *= 2) {
             const std::size_t span = half * 2;
             const std::size_t stride = N / span;
+#if defined(__SSE2__)
+            if (half <= 2) {
+                narrowStage<Conjugate>(half, stride);
+                continue;
+            }
+            {
+                for (std::size_t j = 0; j < half; j += 4) {
+                    const __m128 c = _mm_set_ps(cosTable[(j + 3) * stride], cosTable[(j + 2) * stride],
+                                                cosTable[(j + 1) * stride], cosTable[j * stride]);
+                    const __m128 sn = _mm_set_ps(sinTable[(j + 3) * stride], sinTable[(j + 2) * stride],
+                                                 sinTable[(j + 1) * stride], sinTable[j * stride]);
+                    for (std::size_t s = 0; s < N; s += span) {
+                        float* ra = real + s + j;
+                        float* ia = imag + s + j;
+                        float* rb = ra + half;
+                        float* ib = ia + half;
+                        const __m128 br = _mm_loadu_ps(rb);
+                        const __m128 bi = _mm_loadu_ps(ib);
+                        __m128 tr, ti;
+                        if constexpr (Conjugate) {
+                            tr = _mm_add_ps(_mm_mul_ps(br, c), _mm_mul_ps(bi, sn));
+                            ti = _mm_sub_ps(_mm_mul_ps(bi, c), _mm_mul_ps(br, sn));
+                        } else {
+                            tr = _mm_sub_ps(_mm_mul_ps(br, c), _mm_mul_ps(bi, sn));
+                            ti = _mm_add_ps(_mm_mul_ps(br, sn), _mm_mul_ps(bi, c));
+                        }
+                        const __m128 ar = _mm_loadu_ps(ra);
+                        const __m128 ai = _mm_loadu_ps(ia);
+                        _mm_storeu_ps(rb, _mm_sub_ps(ar, tr));
+                        _mm_storeu_ps(ib, _mm_sub_ps(ai, ti));
+                        _mm_storeu_ps(ra, _mm_add_ps(ar, tr));
+                        _mm_storeu_ps(ia, _mm_add_ps(ai, ti));
+                    }
+                }
+                continue;
+            }
+#endif
             for (std::size_t s = 0; s < N; s += span) {
                 for (std::size_t j = 0; j < half; ++j) {
                     const float c = cosTable[j * stride];
@@ -106,6 +149,55 @@ private:
             }
         }
     }
+
+#if defined(__SSE2__)
+    // The two narrowest stages, four butterflies per step: lanes are gathered
+    // by shuffles so each lane still sees exactly its scalar operands.
+    template <bool Conjugate>
+    void narrowStage(std::size_t half, std::size_t stride) {
+        const __m128 c = half == 1 ? _mm_set1_ps(cosTable[0])
+                                   : _mm_set_ps(cosTable[stride], cosTable[0], cosTable[stride], cosTable[0]);
+        const __m128 sn = half == 1 ? _mm_set1_ps(sinTable[0])
+                                    : _mm_set_ps(sinTable[stride], sinTable[0], sinTable[stride], sinTable[0]);
+        for (std::size_t s = 0; s < N; s += 8) {
+            const __m128 r0 = _mm_loadu_ps(real + s), r1 = _mm_loadu_ps(real + s + 4);
+            const __m128 i0 = _mm_loadu_ps(imag + s), i1 = _mm_loadu_ps(imag + s + 4);
+            __m128 ar, br, ai, bi;
+            if (half == 1) {
+                ar = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(2, 0, 2, 0));
+                br = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(3, 1, 3, 1));
+                ai = _mm_shuffle_ps(i0, i1, _MM_SHUFFLE(2, 0, 2, 0));
+                bi = _mm_shuffle_ps(i0, i1, _MM_SHUFFLE(3, 1, 3, 1));
+            } else {
+                ar = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(1, 0, 1, 0));
+                br = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(3, 2, 3, 2));
+                ai = _mm_shuffle_ps(i0, i1, _MM_SHUFFLE(1, 0, 1, 0));
+                bi = _mm_shuffle_ps(i0, i1, _MM_SHUFFLE(3, 2, 3, 2));
+            }
+            __m128 tr, ti;
+            if constexpr (Conjugate) {
+                tr = _mm_add_ps(_mm_mul_ps(br, c), _mm_mul_ps(bi, sn));
+                ti = _mm_sub_ps(_mm_mul_ps(bi, c), _mm_mul_ps(br, sn));
+            } else {
+                tr = _mm_sub_ps(_mm_mul_ps(br, c), _mm_mul_ps(bi, sn));
+                ti = _mm_add_ps(_mm_mul_ps(br, sn), _mm_mul_ps(bi, c));
+            }
+            const __m128 sumR = _mm_add_ps(ar, tr), difR = _mm_sub_ps(ar, tr);
+            const __m128 sumI = _mm_add_ps(ai, ti), difI = _mm_sub_ps(ai, ti);
+            if (half == 1) {
+                _mm_storeu_ps(real + s, _mm_unpacklo_ps(sumR, difR));
+                _mm_storeu_ps(real + s + 4, _mm_unpackhi_ps(sumR, difR));
+                _mm_storeu_ps(imag + s, _mm_unpacklo_ps(sumI, difI));
+                _mm_storeu_ps(imag + s + 4, _mm_unpackhi_ps(sumI, difI));
+            } else {
+                _mm_storeu_ps(real + s, _mm_shuffle_ps(sumR, difR, _MM_SHUFFLE(1, 0, 1, 0)));
+                _mm_storeu_ps(real + s + 4, _mm_shuffle_ps(sumR, difR, _MM_SHUFFLE(3, 2, 3, 2)));
+                _mm_storeu_ps(imag + s, _mm_shuffle_ps(sumI, difI, _MM_SHUFFLE(1, 0, 1, 0)));
+                _mm_storeu_ps(imag + s + 4, _mm_shuffle_ps(sumI, difI, _MM_SHUFFLE(3, 2, 3, 2)));
+            }
+        }
+    }
+#endif
 };
 
 } // namespace brackmoore::dsp

@@ -296,6 +296,32 @@ TEST(NarrowbandFeedbackDetector, ProminenceQueriesOutsideTheRangeGiveTheFloorVal
     EXPECT_LT(d->secondHarmonicDecibels(bin), -60.0f);
 }
 
+TEST(NarrowbandFeedbackDetector, SpreadRatingAgreesWithTheSingleBinQuery) {
+    // The spread evaluation and prominenceAtFrequency must give identical
+    // prominences for every bin, whatever the hop slices and floor shape.
+    struct Case {
+        std::uint64_t hop, guard, reach;
+        float sampleRate;
+    };
+    for (Case c : {Case{512, 3, 24, 48000}, Case{1, 3, 24, 48000}, Case{7, 0, 64, 44100},
+                   Case{2048, 10, 11, 96000}, Case{300, 5, 60, 8000}}) {
+        Detector::Settings s = controllerSettings(c.sampleRate);
+        s.hop = c.hop;
+        s.floorGuardBins = c.guard;
+        s.floorNeighbourhoodBins = c.reach;
+        auto d = makeDetector(s);
+        Noise noise(0.05f, 9);
+        Tone tone{1000.0, 0.2, c.sampleRate};
+        long n = 0;
+        // Quantised noise gives repeated powers, the tone a steep peak.
+        while (!d->hasHistory) d->processSample(std::round(noise.next() * 200.0f) / 200.0f + tone.next()), ++n;
+        for (std::size_t bin = d->lowBin; bin <= d->highBin; ++bin) {
+            const float hz = float(bin) * c.sampleRate / 2048.0f;
+            ASSERT_EQ(d->prominence[bin], d->prominenceAtFrequency(hz)) << "hop " << c.hop << " bin " << bin;
+        }
+    }
+}
+
 TEST(NarrowbandFeedbackDetector, OffBinToneIsInterpolatedAndAJumpRestartsTheTrack) {
     auto d = makeDetector(controllerSettings(48000.0f));
     Tone a{1234.5, 0.1}, b{1234.5 * 1.1, 0.1};
