@@ -15,6 +15,7 @@ BrackmooreDeFeedback::BrackmooreDeFeedback(const iplug::InstanceInfo& info)
     declareParameters(*this);
     if (constructionProbe)
         constructionProbe();
+    mMakeGraphicsFunc = [this] { return makeEditorGraphics(); };
 }
 
 BrackmooreDeFeedback::~BrackmooreDeFeedback() = default;

@@ -14,8 +14,24 @@ public:
     explicit BrackmooreDeFeedback(const iplug::InstanceInfo& info);
     ~BrackmooreDeFeedback() override;
 
+    void OnParentWindowResize(int width, int height) override;
     void OnParamChangeUI(int paramIdx, iplug::EParamSource source = iplug::kUnknown) override;
+    bool ConstrainEditorResize(int& width, int& height) const override;
+    bool SerializeState(iplug::IByteChunk& chunk) const override;
+    int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
     void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override;
+
+    // Editor size and scale (main thread).
+    float editorScale() const;
+    float platformScale() const;
+    void applyEditorScale(float scale);
+    // A size in points from a state chunk becomes the size the editor opens at.
+    void applyStoredEditorSize(int width, int height);
+    iplug::igraphics::IGraphics* makeEditorGraphics();
+
+    // Applies the parameter values stored between start and end; returns
+    // start plus 8 times the number of values taken.
+    int unserializeParameters(const iplug::IByteChunk& chunk, int start, int end);
 
     // Binds the editor's saturation knob and its readout to the parameter the
     // "BEEF Knob" selects. Nothing while no editor is open.
