@@ -1,0 +1,306 @@
+// The editor view in a real X server: opened in a host's parent window,
+// drawn, clicked through the server, compared with the headless image and
+// closed again. Starts its own Xvfb.
+
+#include <gtest/gtest.h>
+
+#include "FakeDelegate.h"
+#include "igraphics/IGraphicsEditorView.h"
+#include "igraphics/IHeadlessEditor.h"
+#include "vst3/runloop.h"
+#include "vst3/view.h"
+
+// After our headers: Xlib defines macros such as Bool.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+using namespace tamberly::test;
+using namespace Steinberg;
+
+namespace {
+
+bool FindOnPath(const char* exe) {
+    const char* path = std::getenv("PATH");
+    std::string p = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= p.size()) {
+        const size_t end = p.find(':', start);
+        const std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (access((dir + "/" + exe).c_str(), X_OK) == 0)
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Xvfb on a display it picks itself (-displayfd), stopped on destruction.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        const std::string fdArg = std::to_string(fds[1]);
+        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>(fdArg.c_str()),
+                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
+                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+        if (posix_spawnp(&mPid, "Xvfb", nullptr, nullptr, argv, environ) != 0) {
+            mPid = 0;
+            close(fds[0]);
+            close(fds[1]);
+            return;
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            mDisplay = ":" + number;
+    }
+    ~Xvfb() {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return mDisplay; }
+
+private:
+    pid_t mPid = 0;
+    std::string mDisplay;
+};
+
+// The host side: a plug frame that answers for its run loop and resizes on request.
+class FakeHost : public IPlugFrame, public Linux::IRunLoop {
+public:
+    tresult queryInterface(const TUID iid, void** obj) override {
+        if (iidEqual(iid, IPlugFrame::iid) || iidEqual(iid, FUnknown::iid)) {
+            *obj = static_cast<IPlugFrame*>(this);
+            return kResultOk;
+        }
+        if (iidEqual(iid, Linux::IRunLoop::iid)) {
+            *obj = static_cast<Linux::IRunLoop*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    tresult resizeView(IPlugView* view, ViewRect* r) override {
+        ++resizeRequests;
+        return view->onSize(r);
+    }
+    tresult registerEventHandler(Linux::IEventHandler* h, Linux::FileDescriptor fd) override {
+        handler = h;
+        this->fd = fd;
+        return kResultOk;
+    }
+    tresult unregisterEventHandler(Linux::IEventHandler* h) override {
+        if (h == handler)
+            handler = nullptr;
+        return kResultOk;
+    }
+    tresult registerTimer(Linux::ITimerHandler* t, Linux::TimerInterval ms) override {
+        timer = t;
+        interval = ms;
+        return kResultOk;
+    }
+    tresult unregisterTimer(Linux::ITimerHandler* t) override {
+        if (t == timer)
+            timer = nullptr;
+        return kResultOk;
+    }
+    // One turn of the host's main loop.
+    void Turn() {
+        if (handler)
+            handler->onFDIsSet(fd);
+        if (timer)
+            timer->onTimer();
+    }
+
+    Linux::IEventHandler* handler = nullptr;
+    Linux::ITimerHandler* timer = nullptr;
+    int fd = -1;
+    Linux::TimerInterval interval = 0;
+    int resizeRequests = 0;
+};
+
+void Layout(IGraphics* g, ProbeControl*& probe) {
+    g->LoadFont("Roboto-Regular", RobotoRegularPath());
+    g->AttachPanelBackground(IPattern(IColor(255, 10, 10, 10)));
+    g->AttachControl(new IPanelControl(IRECT(20, 20, 200, 120), IColor(255, 200, 40, 30)));
+    g->AttachControl(new ITextControl(IRECT(20, 200, 520, 260), "TAMBERLY", IText(23.f, IColor(255, 250, 250, 250))));
+    probe = static_cast<ProbeControl*>(g->AttachControl(new ProbeControl(IRECT(300, 300, 400, 400))));
+}
+
+TEST(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
+    if (!FindOnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb server;
+    ASSERT_FALSE(server.Name().empty());
+    setenv("DISPLAY", server.Name().c_str(), 1);
+
+    Display* host = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(host, nullptr);
+    const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 700, 600, 0, 0, 0);
+    XMapWindow(host, parent);
+    XSync(host, False);
+
+    FakeDelegate dlg;
+    ProbeControl* probe = nullptr;
+    dlg.mLayoutFunc = [&](IGraphics* g) { Layout(g, probe); };
+    FakeHost frame;
+    IPlugView* view = dlg.CreateEditorView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(dlg.GetActiveView(), view);
+    EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kResultFalse);
+    ViewRect size;
+    view->getSize(&size);
+    EXPECT_EQ(size.getWidth(), 542);
+    EXPECT_EQ(size.getHeight(), 476);
+    ViewRect wanted(0, 0, 300, 300);
+    EXPECT_EQ(view->checkSizeConstraint(&wanted), kResultTrue);
+    EXPECT_EQ(dlg.constrained.back(), std::make_pair(300, 300));
+
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), "X11EmbedWindowID"), kResultOk);
+    ASSERT_NE(dlg.GetUI(), nullptr);
+    ASSERT_NE(frame.handler, nullptr);
+    ASSERT_NE(frame.timer, nullptr);
+    EXPECT_EQ(frame.interval, 16u);
+
+    // The editor's window is the parent's child, at the editor's size.
+    Window root, par, *children = nullptr;
+    unsigned n = 0;
+    XQueryTree(host, parent, &root, &par, &children, &n);
+    ASSERT_EQ(n, 1u);
+    const Window child = children[0];
+    XFree(children);
+    XWindowAttributes wa;
+    XGetWindowAttributes(host, child, &wa);
+    EXPECT_EQ(wa.width, 542);
+    EXPECT_EQ(wa.height, 476);
+
+    // Let it map and draw, then compare the server's pixels with the image.
+    for (int i = 0; i < 20; ++i) {
+        frame.Turn();
+        XSync(host, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    dlg.GetUI()->OnTimerTick();
+    XSync(host, False);
+    XImage* shot = XGetImage(host, child, 0, 0, 542, 476, AllPlanes, ZPixmap);
+    ASSERT_NE(shot, nullptr);
+    int mismatches = 0;
+    for (int y = 0; y < 476; y += 3)
+        for (int x = 0; x < 542; x += 3) {
+            const unsigned long p = XGetPixel(shot, x, y);
+            const IColor c = dlg.GetUI()->GetPixel(x, y);
+            const int r = static_cast<int>((p >> 16) & 0xFF), gg = static_cast<int>((p >> 8) & 0xFF),
+                      b = static_cast<int>(p & 0xFF);
+            mismatches += std::abs(r - c.R) > 1 || std::abs(gg - c.G) > 1 || std::abs(b - c.B) > 1;
+        }
+    XDestroyImage(shot);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(dlg.GetUI()->GetPixel(100, 60), IColor(255, 200, 40, 30));
+
+    // A click sent through the server reaches the control under it.
+    auto send = [&](int type, Time t) {
+        XEvent ev{};
+        ev.xbutton.type = type;
+        ev.xbutton.display = host;
+        ev.xbutton.window = child;
+        ev.xbutton.root = DefaultRootWindow(host);
+        ev.xbutton.time = t;
+        ev.xbutton.x = 350;
+        ev.xbutton.y = 350;
+        ev.xbutton.button = Button1;
+        ev.xbutton.same_screen = True;
+        ev.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        XSendEvent(host, child, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
+    };
+    send(ButtonPress, 1000);
+    send(ButtonRelease, 1010);
+    XSync(host, False);
+    for (int i = 0; i < 200 && probe->log.size() < 2; ++i) {
+        frame.Turn();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(probe->log, (std::vector<std::string>{"down", "up"}));
+
+    // A resize asked by the editor goes through the host's frame.
+    dlg.GetUI()->Resize(542, 476, 1.25f, true);
+    EXPECT_EQ(frame.resizeRequests, 1);
+    XSync(host, False);
+    for (int i = 0; i < 5; ++i)
+        frame.Turn();
+    XGetWindowAttributes(host, child, &wa);
+    EXPECT_EQ(wa.width, 678);
+
+    // Closing removes the window and the handlers.
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(dlg.GetUI(), nullptr);
+    EXPECT_EQ(frame.handler, nullptr);
+    EXPECT_EQ(frame.timer, nullptr);
+    XSync(host, False);
+    children = nullptr;
+    XQueryTree(host, parent, &root, &par, &children, &n);
+    EXPECT_EQ(n, 0u);
+    if (children)
+        XFree(children);
+    view->release();
+    EXPECT_EQ(dlg.GetActiveView(), nullptr);
+    XDestroyWindow(host, parent);
+    XCloseDisplay(host);
+}
+
+TEST(HeadlessView, RendersClicksTypesAndRestoresTheEditorSize) {
+    FakeDelegate dlg;
+    ProbeControl* probe = nullptr;
+    ICaptionControl* caption = nullptr;
+    dlg.mLayoutFunc = [&](IGraphics* g) {
+        Layout(g, probe);
+        caption = static_cast<ICaptionControl*>(g->AttachControl(new ICaptionControl(IRECT(20, 420, 200, 440), 1, IText(14.f))));
+    };
+    IPlugView* view = dlg.CreateEditorView();
+    auto* headless = queryInterfaceAs<iplug::igraphics::IHeadlessEditor>(view);
+    ASSERT_NE(headless, nullptr);
+    ASSERT_EQ(headless->openHeadless(1.5f), kResultOk);
+    EXPECT_FLOAT_EQ(dlg.GetUI()->GetDrawScale(), 1.5f);
+    const std::string png = ::testing::TempDir() + "tamberly_headless.png";
+    EXPECT_EQ(headless->renderPNG(png.c_str()), kResultOk);
+    EXPECT_EQ(dlg.GetUI()->GetPixel(150, 90), IColor(255, 200, 40, 30));
+    EXPECT_EQ(headless->click(350, 350, iplug::igraphics::kHeadlessLeft), kResultOk);
+    EXPECT_EQ(probe->log, (std::vector<std::string>{"down", "up"}));
+    EXPECT_EQ(headless->drag(310, 310, 390, 330, 0), kResultOk);
+    EXPECT_FLOAT_EQ(probe->dragDX, 80.f);
+    EXPECT_FLOAT_EQ(probe->dragDY, 20.f);
+    EXPECT_EQ(headless->typeText("300"), kResultFalse);  // no entry open
+    headless->click(100, 430, 0);
+    EXPECT_EQ(headless->typeText("300"), kResultOk);
+    EXPECT_NEAR(dlg.GetParam(1)->Value(), 300.0, 1e-6);
+    EXPECT_EQ(headless->closeHeadless(), kResultOk);
+    EXPECT_EQ(dlg.GetUI(), nullptr);
+    EXPECT_EQ(dlg.GetEditorWidth(), 542);
+    headless->release();
+    view->release();
+}
+
+} // namespace
