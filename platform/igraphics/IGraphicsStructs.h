@@ -85,7 +85,27 @@ struct IRECT {
     constexpr IRECT GetCentredInside(float w, float h) const {
         return {MW() - 0.5f * w, MH() - 0.5f * h, MW() + 0.5f * w, MH() + 0.5f * h};
     }
+    // Grown by pad left and right (top and bottom) only.
+    constexpr IRECT GetHPadded(float pad) const { return {L - pad, T, R + pad, B}; }
+    constexpr IRECT GetVPadded(float pad) const { return {L, T - pad, R, B + pad}; }
+    // A column (row) reaching pad either side of the centre.
+    constexpr IRECT GetMidHPadded(float pad) const { return GetCentredColumn(2.f * pad); }
+    constexpr IRECT GetMidVPadded(float pad) const { return GetCentredRow(2.f * pad); }
+    constexpr IRECT GetHShifted(float dx) const { return GetTranslated(dx, 0.f); }
+    constexpr IRECT GetVShifted(float dy) const { return GetTranslated(0.f, dy); }
     constexpr IRECT GetTranslated(float dx, float dy) const { return {L + dx, T + dy, R + dx, B + dy}; }
+    // Cuts a strip off this rectangle and returns it.
+    IRECT ReduceFromTop(float h) { const IRECT s = GetFromTop(h); T += h; return s; }
+    IRECT ReduceFromBottom(float h) { const IRECT s = GetFromBottom(h); B -= h; return s; }
+    IRECT ReduceFromLeft(float w) { const IRECT s = GetFromLeft(w); L += w; return s; }
+    IRECT ReduceFromRight(float w) { const IRECT s = GetFromRight(w); R -= w; return s; }
+    // Part i of n equal parts, side by side (vertical strips) or stacked.
+    constexpr IRECT SubRectHorizontal(int n, int i) const {
+        return {L + W() * i / n, T, L + W() * (i + 1) / n, B};
+    }
+    constexpr IRECT SubRectVertical(int n, int i) const {
+        return {L, T + H() * i / n, R, T + H() * (i + 1) / n};
+    }
     constexpr IRECT GetScaled(float s) const { return {L * s, T * s, R * s, B * s}; }
     // A canvas rectangle placed at origin (x0, y0) with scale s.
     constexpr IRECT GetPlaced(float x0, float y0, float s) const {
