@@ -97,6 +97,14 @@ void AppendUTF8(std::string& out, uint32_t cp) {
     }
 }
 
+// Set while the window is made: an invalid parent must fail the opening,
+// not end the host through Xlib's default error handler.
+int gCreateErrors = 0;
+int CountError(Display*, XErrorEvent*) {
+    ++gCreateErrors;
+    return 0;
+}
+
 IMouseMod ModFromState(unsigned state, unsigned button) {
     IMouseMod m;
     m.L = button == Button1 || (button == 0 && (state & Button1Mask));
@@ -139,10 +147,15 @@ std::unique_ptr<IGraphicsX11> IGraphicsX11::Create(IGraphics& g, void* parentWin
     attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
                        LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
     attrs.background_pixmap = None;
+    XSync(dpy, False);
+    gCreateErrors = 0;
+    auto previous = XSetErrorHandler(CountError);
     impl->window = XCreateWindow(dpy, parent, 0, 0, static_cast<unsigned>(std::max(1, g.SurfaceWidth())),
                                  static_cast<unsigned>(std::max(1, g.SurfaceHeight())), 0, CopyFromParent,
                                  InputOutput, CopyFromParent, CWEventMask | CWBackPixmap, &attrs);
-    if (!impl->window) {
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    if (!impl->window || gCreateErrors > 0) {
         XCloseDisplay(dpy);
         return nullptr;
     }

@@ -180,6 +180,11 @@ TEST(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
     EXPECT_EQ(dlg.constrained.back(), std::make_pair(300, 300));
 
     view->setFrame(&frame);
+    // A parent window that does not exist fails the opening, and nothing is left open.
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(0x3fffff1)), "X11EmbedWindowID"),
+              kResultFalse);
+    EXPECT_EQ(dlg.GetUI(), nullptr);
+    EXPECT_EQ(frame.handler, nullptr);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), "X11EmbedWindowID"), kResultOk);
     ASSERT_NE(dlg.GetUI(), nullptr);
     ASSERT_NE(frame.handler, nullptr);
