@@ -106,6 +106,7 @@ public:
             throw std::invalid_argument("the vocal guard's short wait needs a second-harmonic bar below zero");
 
         settings = s;
+        prominenceCurrent = false;  // rated with the old neighbourhood
         const float k = static_cast<float>(N) / settings.sampleRate;
         lowBin = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(settings.minFrequencyHz * k)));
         const float high = std::floor(k * settings.maxFrequencyHz);
@@ -144,6 +145,7 @@ public:
         howlConfirmed = false;
         hasHistory = false;
         floorValid = false;
+        prominenceCurrent = false;
     }
 
     // Feeds one sample; returns the latest decision, which holds for a hop.
@@ -183,7 +185,10 @@ public:
         if (!(std::isfinite(hz) && hz > 0.0f)) return kNoProminence;
         const float bin = std::round(hz * static_cast<float>(N) / settings.sampleRate);
         if (!(bin >= static_cast<float>(lowBin) && bin <= static_cast<float>(highBin))) return kNoProminence;
-        return binProminence(static_cast<std::size_t>(bin));
+        const std::size_t b = static_cast<std::size_t>(bin);
+        // Bins already rated from the current spectrum hold exactly this value.
+        if (prominenceCurrent && b < evaluationCursor) return prominence[b];
+        return binProminence(b);
     }
 
     float secondHarmonicDecibels(std::size_t bin) const {
@@ -216,6 +221,7 @@ public:
         sliceRemainder = 0;
         evaluationCursor = lowBin;
         floorValid = false;
+        prominenceCurrent = true;
     }
 
     void evaluateProminences(std::size_t end) {
@@ -404,6 +410,7 @@ private:
     std::size_t floorCount = 0;
     std::size_t floorBin = 0;
     bool floorValid = false;
+    bool prominenceCurrent = false;  // prominence[lowBin, evaluationCursor) rates the current power
     std::size_t sliceStep = 0, sliceRest = 0, sliceDivisor = 1, sliceQuotient = 0, sliceRemainder = 0;
 
     // Ratio in double, logarithm in float, both sides floored so silence stays finite.

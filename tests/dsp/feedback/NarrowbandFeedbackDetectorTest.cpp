@@ -303,7 +303,7 @@ TEST(NarrowbandFeedbackDetector, SpreadRatingAgreesWithTheSingleBinQuery) {
         std::uint64_t hop, guard, reach;
         float sampleRate;
     };
-    for (Case c : {Case{512, 3, 24, 48000}, Case{1, 3, 24, 48000}, Case{7, 0, 64, 44100},
+    for (Case c : {Case{512, 3, 24, 48000}, Case{3, 3, 24, 48000}, Case{7, 0, 64, 44100},
                    Case{2048, 10, 11, 96000}, Case{300, 5, 60, 8000}}) {
         Detector::Settings s = controllerSettings(c.sampleRate);
         s.hop = c.hop;
@@ -312,13 +312,16 @@ TEST(NarrowbandFeedbackDetector, SpreadRatingAgreesWithTheSingleBinQuery) {
         auto d = makeDetector(s);
         Noise noise(0.05f, 9);
         Tone tone{1000.0, 0.2, c.sampleRate};
-        long n = 0;
         // Quantised noise gives repeated powers, the tone a steep peak.
-        while (!d->hasHistory) d->processSample(std::round(noise.next() * 200.0f) / 200.0f + tone.next()), ++n;
-        for (std::size_t bin = d->lowBin; bin <= d->highBin; ++bin) {
-            const float hz = float(bin) * c.sampleRate / 2048.0f;
-            ASSERT_EQ(d->prominence[bin], d->prominenceAtFrequency(hz)) << "hop " << c.hop << " bin " << bin;
-        }
+        auto next = [&] { return std::round(noise.next() * 200.0f) / 200.0f + tone.next(); };
+        while (!d->evaluationPending) d->processSample(next());
+        // Right after the snapshot most bins are not rated yet: the query computes them afresh.
+        std::vector<float> queried(Detector::kBins);
+        for (std::size_t bin = d->lowBin; bin <= d->highBin; ++bin)
+            queried[bin] = d->prominenceAtFrequency(float(bin) * c.sampleRate / 2048.0f);
+        while (d->evaluationPending) d->processSample(next());
+        for (std::size_t bin = d->lowBin; bin <= d->highBin; ++bin)
+            ASSERT_EQ(d->prominence[bin], queried[bin]) << "hop " << c.hop << " bin " << bin;
     }
 }
 
