@@ -60,11 +60,11 @@ struct VoiceChain {
         air.setChannelCount(2);
     }
 
-    void processBlock(const float* left, const float* right, float* outLeft, float* outRight, int n, int blockIndex) {
-        // A slowly moving cutoff keeps the per-block redesign in the measurement.
-        const float sweep = 90.0f + 10.0f * static_cast<float>(blockIndex % 16);
+    void processBlock(const float* left, const float* right, float* outLeft, float* outRight, int n, int blockIndex,
+                      bool sweep) {
+        // Optionally a moving cutoff, which redesigns the filters every block.
         for (VoiceBandFilter& f : filters) {
-            f.highPassTargetHz = sweep;
+            if (sweep) f.highPassTargetHz = 90.0f + 10.0f * static_cast<float>(blockIndex % 16);
             f.prepareBlock(n);
         }
         air.prepareBlock(n);
@@ -88,6 +88,7 @@ struct VoiceChain {
 
 void BM_VoiceStagesStereo(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const bool sweep = state.range(1) != 0;
     const int total = 48000;
     std::vector<float> left(total), right(total), outLeft(n), outRight(n);
     for (int i = 0; i < total; ++i) {
@@ -102,7 +103,7 @@ void BM_VoiceStagesStereo(benchmark::State& state) {
     int offset = 0, block = 0;
     for (auto _ : state) {
         if (offset + n > total) offset = 0;
-        chain.processBlock(&left[offset], &right[offset], outLeft.data(), outRight.data(), n, block++);
+        chain.processBlock(&left[offset], &right[offset], outLeft.data(), outRight.data(), n, block++, sweep);
         benchmark::DoNotOptimize(outLeft.data());
         benchmark::DoNotOptimize(outRight.data());
         offset += n;
@@ -115,4 +116,5 @@ void BM_VoiceStagesStereo(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_VoiceStagesStereo)->Arg(32)->Arg(128)->Arg(512);
+// Arguments: frames per block, cutoff sweeping (1) or steady (0).
+BENCHMARK(BM_VoiceStagesStereo)->ArgNames({"frames", "sweep"})->Args({32, 0})->Args({128, 0})->Args({512, 0})->Args({128, 1});

@@ -93,7 +93,7 @@ public:
     }
 
     void reset() {
-        smoothedAmount = amount;
+        smoothedAmount = wantedAmount();
         dcState = {};
         for (BiquadSection& f : bandFilter) f.clearState();
     }
@@ -135,7 +135,7 @@ public:
     }
 
     void processFrame(const float* in, float* out) {
-        const float wanted = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
+        const float wanted = wantedAmount();
         smoothedAmount += (wanted - smoothedAmount) * amountCoefficient;
         if (std::fabs(wanted - smoothedAmount) < 1e-6f) smoothedAmount = wanted;
 
@@ -186,6 +186,8 @@ public:
     }
 
 private:
+    float wantedAmount() const { return std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f; }
+
     void restChannel(std::size_t c) {
         dcState[c] = DcState{};
         bandFilter[c].clearState();

@@ -193,3 +193,18 @@ TEST(LevelAir, ProcessingAllocatesNothing) {
     for (int i = 0; i < 128; ++i) a.processFrame(in, d, 1.0f);
     EXPECT_EQ(scope.count(), 0u);
 }
+
+TEST(LevelAir, EqualHistoriesGiveEqualBytes) {
+    InDirtyStorage<Air> a(0xAA), b(0x55);
+    for (Air* air : {&*a, &*b}) {
+        air->amount = 0.8;
+        air->airFreqTarget = 11000.0f;
+        Air::Settings s;
+        air->prepare(s);
+        run(*air, sine(2500.0, 0.3, 3000), 0.7f);
+        air->airFreqTarget = 7000.0f;
+        run(*air, sine(9000.0, 0.1, 3000), 1.0f);
+    }
+    EXPECT_TRUE(sameBytes(*a, *b));
+    EXPECT_TRUE(a->channelAgrees(1)); // both channels heard the same samples
+}
