@@ -55,11 +55,11 @@ int runDemo(const std::vector<std::string>& argv)
     for (const auto& s : kDemoSettings)
         std::printf(" \"%s\"", s.c_str());
     std::printf("\n\n");
-    std::printf("           %10s %10s   %s\n", "peak", "RMS", "howl band");
-    std::printf("                                   (%.0f Hz, last %.0f s)\n", clip.howlHz, bandTo - bandFrom);
-    std::printf("input      %6.1f dBFS %6.1f dBFS %7.1f dBFS\n", in.peakDb, in.rmsDb, howlIn);
-    std::printf("output     %6.1f dBFS %6.1f dBFS %7.1f dBFS\n", out.peakDb, out.rmsDb, howlOut);
-    std::printf("change     %6.1f dB   %6.1f dB   %7.1f dB\n", out.peakDb - in.peakDb, out.rmsDb - in.rmsDb,
+    std::printf("%-10s %10s %11s   %s\n", "", "peak", "RMS", "howl band");
+    std::printf("%-10s %10s %11s   (%.0f Hz, last %.0f s)\n", "", "", "", clip.howlHz, bandTo - bandFrom);
+    std::printf("%-10s %5.1f dBFS %6.1f dBFS   %5.1f dBFS\n", "input", in.peakDb, in.rmsDb, howlIn);
+    std::printf("%-10s %5.1f dBFS %6.1f dBFS   %5.1f dBFS\n", "output", out.peakDb, out.rmsDb, howlOut);
+    std::printf("%-10s %5.1f dB   %6.1f dB     %5.1f dB\n", "change", out.peakDb - in.peakDb, out.rmsDb - in.rmsDb,
                 howlOut - howlIn);
     return 0;
 }

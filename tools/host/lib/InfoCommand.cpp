@@ -98,7 +98,7 @@ int runInfo(const std::vector<std::string>& argv)
     std::printf("classes        %d\n", factory->countClasses());
 
     for (const auto& c : listAudioClasses(factory)) {
-        std::printf("class %-9d %s\n", c.index, quoted(c.name).c_str());
+        std::printf("class %-8d %s\n", c.index, quoted(c.name).c_str());
         std::printf("  category       %s\n", quoted(c.category).c_str());
         if (c.hasInfo2) {
             std::printf("  subcategories  %s\n", quoted(c.subCategories).c_str());
@@ -130,11 +130,11 @@ int runInfo(const std::vector<std::string>& argv)
     if (bypassCount)
         std::printf(" (%zu plus the host bypass)", params.size() - bypassCount);
     std::printf("\n");
-    std::printf("  %4s  %-22s %-5s %8s %12s %5s  %-28s %s\n", "ID", "title", "units", "default", "plain", "steps",
+    std::printf("  %10s  %-22s %-5s %8s %12s %5s  %-28s %s\n", "ID", "title", "units", "default", "plain", "steps",
                 "flags", "default text");
     for (const auto& p : params) {
         double plain = plugin.controller()->normalizedParamToPlain(p.id, p.defaultNormalized);
-        std::printf("  %4u  %-22s %-5s %8.6g %12.10g %5d  %-28s %s\n", p.id, quoted(p.title).c_str(),
+        std::printf("  %10u  %-22s %-5s %8.6g %12.10g %5d  %-28s %s\n", p.id, quoted(p.title).c_str(),
                     quoted(p.units).c_str(), p.defaultNormalized, plain, p.stepCount, flagText(p.flags).c_str(),
                     quoted(plugin.valueText(p.id, p.defaultNormalized)).c_str());
     }
