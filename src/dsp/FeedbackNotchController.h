@@ -54,7 +54,8 @@ public:
     // leaves detectorReady false and the stage only filters.
     void prepare(const Settings& s) {
         settings = s;
-        settings.sampleRate = std::max(1.0f, s.sampleRate);
+        // A NaN or infinite rate stays as it is, so the detector refuses it.
+        settings.sampleRate = std::max(s.sampleRate, 1.0f);
         settings.holdSeconds = std::max(0.0f, s.holdSeconds);
         const float sr = settings.sampleRate;
 
@@ -230,7 +231,9 @@ public:
 
 private:
     std::uint64_t samplesFor(float seconds) const {
-        return static_cast<std::uint64_t>(static_cast<double>(seconds) * static_cast<double>(settings.sampleRate));
+        const double samples = static_cast<double>(seconds) * static_cast<double>(settings.sampleRate);
+        if (!(samples >= 0.0 && samples < 1.8e19)) return 0;  // no conversion of NaN or out-of-range values
+        return static_cast<std::uint64_t>(samples);
     }
 
     // Depth asked for by a prominence p: 0.8 dB per dB above the threshold.

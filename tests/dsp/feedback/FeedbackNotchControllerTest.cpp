@@ -63,6 +63,7 @@ TEST(FeedbackNotchController, ChannelCountIsClampedAndOnlyAChangeResets) {
 }
 
 TEST(FeedbackNotchController, WithoutAWorkingDetectorTheStageOnlyPassesAudio) {
+    for (float rate : {std::nanf(""), INFINITY}) EXPECT_FALSE(makeController(2, rate)->detectorReady.load()) << rate;
     auto c = makeController(2, 4000000.0f);
     EXPECT_FALSE(c->detectorReady.load());
     Tone tone{2000.0, 0.5, 4000000.0};
