@@ -1,15 +1,191 @@
 #include "Args.h"
 #include "Commands.h"
 #include "HostError.h"
+#include "MemoryStream.h"
+#include "ParamValues.h"
+#include "PlugFrame.h"
+#include "Session.h"
+
+#include "igraphics/IHeadlessEditor.h"
+#include "vst3/view.h"
+
+#include <cstdio>
+#include <map>
+#include <sstream>
 
 namespace tamberly::host {
 
+using namespace Steinberg;
+using iplug::igraphics::IHeadlessEditor;
+
+namespace {
+
+// "X,Y" with optional modifiers after it: "40,60,right", "40,60,double,shift".
+struct Point {
+    float x = 0, y = 0;
+    int32 flags = 0;
+};
+
+std::vector<std::string> split(const std::string& s, char sep)
+{
+    std::vector<std::string> parts;
+    std::stringstream ss(s);
+    for (std::string part; std::getline(ss, part, sep);)
+        parts.push_back(part);
+    return parts;
+}
+
+Point parsePoint(const std::string& text, const std::string& option, bool allowModifiers)
+{
+    auto parts = split(text, ',');
+    double x = 0, y = 0;
+    if (parts.size() < 2 || !parseNumber(parts[0], x) || !parseNumber(parts[1], y) ||
+        (!allowModifiers && parts.size() != 2))
+        throw UsageError("editor: " + option + " needs X,Y in canvas units, got '" + text + "'");
+    Point p {static_cast<float>(x), static_cast<float>(y), 0};
+    static const std::map<std::string, int32> kModifiers = {
+        {"left", iplug::igraphics::kHeadlessLeft},       {"right", iplug::igraphics::kHeadlessRight},
+        {"shift", iplug::igraphics::kHeadlessShift},     {"ctrl", iplug::igraphics::kHeadlessControl},
+        {"control", iplug::igraphics::kHeadlessControl}, {"alt", iplug::igraphics::kHeadlessAlt},
+        {"double", iplug::igraphics::kHeadlessDouble},
+    };
+    for (std::size_t i = 2; i < parts.size(); ++i) {
+        auto it = kModifiers.find(parts[i]);
+        if (it == kModifiers.end())
+            throw UsageError("editor: unknown modifier '" + parts[i] + "' in " + option +
+                             " (left, right, shift, ctrl, alt, double)");
+        p.flags |= it->second;
+    }
+    return p;
+}
+
+// Lets the plug-in's timers and the editor's redraw poll catch up.
+void settle(RunLoop& loop, IHeadlessEditor* editor)
+{
+    for (int i = 0; i < 3; ++i) {
+        loop.advance(20.0);
+        editor->tick();
+    }
+}
+
+} // namespace
+
 int runEditor(const std::vector<std::string>& argv)
 {
-    parseArgs(argv, {{"png"}, {"scale"}, {"param", true, true}, {"click", true, true}, {"drag", true, true},
-                     {"type", true, true}, {"bundle"}},
-              0, 0, "editor");
-    throw HostError("editor: the plug-in's view offers no headless rendering yet");
+    auto args = parseArgs(argv,
+                          {{"png"}, {"scale"}, {"param", true, true}, {"click", true, true}, {"drag", true, true},
+                           {"type", true, true}, {"move", true, true}, {"state-in"}, {"bundle"}},
+                          0, 0, "editor");
+    if (!args.has("png"))
+        throw UsageError("editor: --png FILE is required");
+    double scale = 1.0;
+    if (args.has("scale") && (!parseNumber(args.get("scale"), scale) || scale < 0.5 || scale > 4.0))
+        throw UsageError("editor: --scale must be a number from 0.5 to 4");
+    // Check every event before anything is loaded.
+    for (const auto& [key, value] : args.options) {
+        if (key == "click")
+            parsePoint(value, "--click", true);
+        else if (key == "move")
+            parsePoint(value, "--move", false);
+        else if (key == "drag") {
+            auto ends = split(value, ':');
+            if (ends.size() != 2)
+                throw UsageError("editor: --drag needs X1,Y1:X2,Y2, got '" + value + "'");
+            parsePoint(ends[0], "--drag", false);
+            parsePoint(ends[1], "--drag", true);
+        }
+    }
+    std::vector<char> stateIn;
+    if (args.has("state-in"))
+        stateIn = readBinaryFile(args.get("state-in"));
+
+    Session session(args.get("bundle", defaultBundlePath()));
+    PluginInstance& plugin = *session.plugin;
+    if (!stateIn.empty())
+        plugin.setState(stateIn);
+    for (const auto& s : resolveSettings(plugin, args.all("param")))
+        plugin.setParameter(s.param.id, s.normalized);
+
+    auto view = IPtr<IPlugView>::adopt(plugin.controller()->createView("editor"));
+    if (!view)
+        throw HostError("editor: the plug-in has no editor view");
+    PlugFrame frame(session.host.runLoop());
+    view->setFrame(&frame);
+    struct Detach {
+        IPlugView* view;
+        IHeadlessEditor* editor = nullptr;
+        ~Detach()
+        {
+            if (editor) {
+                editor->closeHeadless();
+                editor->release();
+            }
+            view->setFrame(nullptr);
+        }
+    } detach {view.get()};
+
+    void* obj = nullptr;
+    if (view->queryInterface(IHeadlessEditor::iid, &obj) != kResultOk || !obj)
+        throw HostError("editor: the plug-in's view cannot be drawn without a window");
+    auto* editor = static_cast<IHeadlessEditor*>(obj);
+    if (editor->openHeadless(static_cast<float>(scale)) != kResultOk) {
+        editor->release();
+        throw HostError("editor: the plug-in's editor did not open");
+    }
+    detach.editor = editor;
+    settle(session.host.runLoop(), editor);
+
+    const std::size_t editsBefore = session.handler.calls().size();
+    for (const auto& [key, value] : args.options) {
+        tresult r = kResultOk;
+        if (key == "click") {
+            Point p = parsePoint(value, "--click", true);
+            r = editor->click(p.x, p.y, p.flags);
+        } else if (key == "move") {
+            Point p = parsePoint(value, "--move", false);
+            r = editor->moveTo(p.x, p.y);
+        } else if (key == "drag") {
+            auto ends = split(value, ':');
+            Point a = parsePoint(ends[0], "--drag", false), b = parsePoint(ends[1], "--drag", true);
+            r = editor->drag(a.x, a.y, b.x, b.y, b.flags);
+        } else if (key == "type") {
+            r = editor->typeText(value.c_str());
+            if (r == kResultFalse)
+                throw HostError("editor: --type '" + value + "': no text entry is open");
+        } else {
+            continue;
+        }
+        if (r != kResultOk)
+            throw HostError("editor: the editor refused --" + key + " " + value);
+        settle(session.host.runLoop(), editor);
+    }
+
+    const std::string png = args.get("png");
+    if (editor->renderPNG(png.c_str()) != kResultOk)
+        throw HostError("editor: could not write '" + png + "'");
+    ViewRect size;
+    view->getSize(&size);
+    std::printf("wrote %s (editor %d x %d at scale %g)\n", png.c_str(), size.getWidth(), size.getHeight(), scale);
+
+    // What the host saw of the events: the parameters the editor changed, with their new values.
+    std::map<Vst::ParamID, double> performed;
+    const auto& calls = session.handler.calls();
+    for (std::size_t i = editsBefore; i < calls.size(); ++i)
+        if (calls[i].kind == "perform")
+            performed[calls[i].id] = calls[i].value;
+    auto params = plugin.parameters();
+    for (const auto& [id, value] : performed) {
+        std::string title = std::to_string(id);
+        std::string units;
+        for (const auto& p : params)
+            if (p.id == id) {
+                title = p.title;
+                units = p.units;
+            }
+        std::string text = plugin.valueText(id, value);
+        std::printf("edited %s = %s%s%s\n", title.c_str(), text.c_str(), units.empty() ? "" : " ", units.c_str());
+    }
+    return 0;
 }
 
 } // namespace tamberly::host
