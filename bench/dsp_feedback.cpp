@@ -1,6 +1,8 @@
 // De-feedback cost at 48 kHz stereo: the detector alone (one mono sample per
-// frame) and the whole notch controller (two banks of four notches plus the
-// detector). Counters: ns_per_frame and real_time_fraction (1.0 = one core).
+// frame), the two notch banks alone, and the whole notch controller (two
+// banks of four notches plus the detector). Counters: seconds_per_frame
+// (printed with an SI prefix, "178n" = 178 ns) and real_time_fraction, the
+// share of one core that 48 kHz needs ("8.5m" = 0.85 %).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -39,8 +41,8 @@ const std::vector<float>& stereoSignal() {
 }
 
 void addCounters(benchmark::State& state, std::size_t frames) {
-    state.counters["ns_per_frame"] =
-        benchmark::Counter(double(frames) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["seconds_per_frame"] =
+        benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["real_time_fraction"] =
         benchmark::Counter(double(frames) / kRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -103,7 +105,7 @@ void runController(benchmark::State& state, bool withHowls) {
             benchmark::DoNotOptimize(out);
         }
     };
-    for (std::size_t i = 0; i < 2 * 48000 / kBlock; ++i) block();  // let the howls take their slots
+    for (std::size_t i = 0; i < 3 * 48000 / kBlock; ++i) block();  // let the howls take their slots
     std::size_t frames = 0;
     for (auto _ : state) {
         block();

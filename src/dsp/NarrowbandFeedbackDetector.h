@@ -3,13 +3,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "dsp/RealFourierTransform.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace brackmoore::dsp {
 
@@ -211,6 +210,7 @@ public:
             const double im = spectrumImag[k];
             power[k] = re * re + im * im;
         }
+        rankPowers();
         evaluationPending = true;
         evaluationsLeft = static_cast<std::size_t>(settings.hop);
         const std::size_t span = highBin - lowBin + 1;
@@ -233,7 +233,7 @@ public:
                 slideFloor(i);
             else
                 buildFloor(i);
-            prominence[i] = floorCount == 0 ? kNoProminence : decibels(power[i], floorSorted[floorCount / 2]);
+            prominence[i] = floorCount == 0 ? kNoProminence : decibels(power[i], floorMedian());
             evaluationCursor = i + 1;
         }
     }
@@ -404,9 +404,18 @@ public:
     bool hasHistory = false;
 
 private:
-    // Sorted floor neighbourhood of bin floorBin, carried from bin to bin
-    // while a snapshot is being rated.
-    double floorSorted[kFloorCapacity + 2]{};  // room for the sentinel
+    // The floor neighbourhood of bin floorBin, carried from bin to bin while a
+    // snapshot is being rated: every analysed bin gets the rank of its power
+    // once per snapshot, and the neighbourhood is a set of ranks (one bit
+    // each), so moving to the next bin flips four bits and the median is the
+    // middle set bit.
+    static constexpr std::size_t kRankWords = (kBins + 63) / 64;
+    double rankedKey[kBins]{};          // floor keys in ascending order
+    std::uint16_t rankOf[kBins]{};      // position of each bin's key in rankedKey
+    std::uint64_t sortKeys[2][kBins]{};  // radix-sort work space
+    std::uint16_t sortBins[2][kBins]{};
+    std::uint64_t floorBits[kRankWords]{};
+    std::uint8_t floorWordCount[kRankWords]{};
     std::size_t floorCount = 0;
     std::size_t floorBin = 0;
     bool floorValid = false;
@@ -444,10 +453,79 @@ private:
         return count;
     }
 
+    // Ranks the analysed bins by floor key. Keys are non-negative doubles (or
+    // +inf), whose bit patterns sort like unsigned integers: a byte-wise radix
+    // sort, skipping bytes that all keys share. Equal keys get neighbouring
+    // ranks, which leaves every median value unchanged.
+    void rankPowers() {
+        const std::size_t n = highBin - lowBin + 1;
+        std::uint64_t* keys = sortKeys[0];
+        std::uint16_t* bins = sortBins[0];
+        std::uint64_t* keysOut = sortKeys[1];
+        std::uint16_t* binsOut = sortBins[1];
+        for (std::size_t k = 0; k < n; ++k) {
+            const double key = floorKey(power[lowBin + k]);
+            std::memcpy(&keys[k], &key, sizeof key);
+            bins[k] = static_cast<std::uint16_t>(lowBin + k);
+        }
+        for (unsigned shift = 0; shift < 64; shift += 8) {
+            std::size_t histogram[256] = {};
+            for (std::size_t k = 0; k < n; ++k) ++histogram[(keys[k] >> shift) & 0xFF];
+            if (histogram[(keys[0] >> shift) & 0xFF] == n) continue;  // every key shares this byte
+            std::size_t offset = 0;
+            for (auto& h : histogram) {
+                const std::size_t count = h;
+                h = offset;
+                offset += count;
+            }
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::size_t at = histogram[(keys[k] >> shift) & 0xFF]++;
+                keysOut[at] = keys[k];
+                binsOut[at] = bins[k];
+            }
+            std::swap(keys, keysOut);
+            std::swap(bins, binsOut);
+        }
+        for (std::size_t r = 0; r < n; ++r) {
+            std::memcpy(&rankedKey[r], &keys[r], sizeof(double));
+            rankOf[bins[r]] = static_cast<std::uint16_t>(r);
+        }
+    }
+
+    void addRank(std::size_t bin) {
+        const std::size_t r = rankOf[bin];
+        floorBits[r / 64] |= std::uint64_t{1} << (r % 64);
+        ++floorWordCount[r / 64];
+        ++floorCount;
+    }
+
+    void removeRank(std::size_t bin) {
+        const std::size_t r = rankOf[bin];
+        floorBits[r / 64] &= ~(std::uint64_t{1} << (r % 64));
+        --floorWordCount[r / 64];
+        --floorCount;
+    }
+
+    // The key at position floorCount / 2, in ascending order, of the neighbourhood.
+    double floorMedian() const {
+        std::size_t target = floorCount / 2;
+        std::size_t w = 0;
+        while (target >= floorWordCount[w]) target -= floorWordCount[w++];
+        std::uint64_t bits = floorBits[w];
+        for (; target > 0; --target) bits &= bits - 1;
+        return rankedKey[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
+    }
+
     void buildFloor(std::size_t i) {
-        floorCount = gatherFloor(i, floorSorted);
-        std::sort(floorSorted, floorSorted + floorCount);
-        floorSorted[floorCount] = HUGE_VAL;
+        std::fill(std::begin(floorBits), std::end(floorBits), 0);
+        std::fill(std::begin(floorWordCount), std::end(floorWordCount), 0);
+        floorCount = 0;
+        const std::size_t guard = static_cast<std::size_t>(settings.floorGuardBins);
+        const std::size_t reach = static_cast<std::size_t>(settings.floorNeighbourhoodBins);
+        for (std::size_t d = guard + 1; d <= reach; ++d) {
+            if (i >= d && i - d >= lowBin) addRank(i - d);
+            if (i + d <= highBin) addRank(i + d);
+        }
         floorBin = i;
         floorValid = true;
     }
@@ -459,106 +537,11 @@ private:
         const std::size_t j = i - 1;
         const std::size_t guard = static_cast<std::size_t>(settings.floorGuardBins);
         const std::size_t reach = static_cast<std::size_t>(settings.floorNeighbourhoodBins);
-        const bool lowLeaves = j >= reach && j - reach >= lowBin;
-        const bool lowEnters = j >= guard && j - guard >= lowBin;
-        const bool highLeaves = i + guard <= highBin;
-        const bool highEnters = i + reach <= highBin;
-        if (lowLeaves && lowEnters)
-            replaceFloor(floorKey(power[j - reach]), floorKey(power[j - guard]));
-        else if (lowLeaves)
-            eraseFloor(floorKey(power[j - reach]));
-        else if (lowEnters)
-            insertFloor(floorKey(power[j - guard]));
-        if (highLeaves && highEnters)
-            replaceFloor(floorKey(power[i + guard]), floorKey(power[i + reach]));
-        else if (highLeaves)
-            eraseFloor(floorKey(power[i + guard]));
-        else if (highEnters)
-            insertFloor(floorKey(power[i + reach]));
+        if (j >= reach && j - reach >= lowBin) removeRank(j - reach);
+        if (j >= guard && j - guard >= lowBin) addRank(j - guard);
+        if (i + guard <= highBin) removeRank(i + guard);
+        if (i + reach <= highBin) addRank(i + reach);
         floorBin = i;
-    }
-
-    // Numbers of floor values below a and below b in one branch-free pass
-    // (a data-dependent search stalls on mispredictions); the +inf sentinel
-    // after the last value pads the final pair.
-    void countBelow(double a, double b, std::size_t& belowA, std::size_t& belowB) const {
-#if defined(__SSE2__)
-        const __m128d ka = _mm_set1_pd(a), kb = _mm_set1_pd(b);
-        __m128i a0 = _mm_setzero_si128(), b0 = _mm_setzero_si128(), a1 = a0, b1 = b0;
-        std::size_t p = 0;
-        for (; p + 4 <= floorCount + 1; p += 4) {
-            const __m128d v0 = _mm_loadu_pd(floorSorted + p), v1 = _mm_loadu_pd(floorSorted + p + 2);
-            a0 = _mm_sub_epi64(a0, _mm_castpd_si128(_mm_cmplt_pd(v0, ka)));
-            b0 = _mm_sub_epi64(b0, _mm_castpd_si128(_mm_cmplt_pd(v0, kb)));
-            a1 = _mm_sub_epi64(a1, _mm_castpd_si128(_mm_cmplt_pd(v1, ka)));
-            b1 = _mm_sub_epi64(b1, _mm_castpd_si128(_mm_cmplt_pd(v1, kb)));
-        }
-        for (; p < floorCount; p += 2) {
-            const __m128d v0 = _mm_loadu_pd(floorSorted + p);
-            a0 = _mm_sub_epi64(a0, _mm_castpd_si128(_mm_cmplt_pd(v0, ka)));
-            b0 = _mm_sub_epi64(b0, _mm_castpd_si128(_mm_cmplt_pd(v0, kb)));
-        }
-        a0 = _mm_add_epi64(a0, a1);
-        b0 = _mm_add_epi64(b0, b1);
-        belowA = static_cast<std::size_t>(_mm_cvtsi128_si64(a0) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(a0, a0)));
-        belowB = static_cast<std::size_t>(_mm_cvtsi128_si64(b0) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(b0, b0)));
-#else
-        belowA = belowB = 0;
-        for (std::size_t p = 0; p < floorCount; ++p) {
-            belowA += floorSorted[p] < a ? 1 : 0;
-            belowB += floorSorted[p] < b ? 1 : 0;
-        }
-#endif
-    }
-
-    std::size_t countBelow(double v) const {
-        std::size_t below, unused;
-        countBelow(v, v, below, unused);
-        return below;
-    }
-
-    void replaceFloor(double leaving, double entering) {
-        std::size_t from, to;
-        countBelow(leaving, entering, from, to);
-        if (entering > leaving) {
-            --to;  // the leaving value was counted below the entering one
-            shiftDown(from, to);
-        } else {
-            shiftUp(to, from);
-        }
-        floorSorted[to] = entering;
-    }
-
-    // floorSorted[p] = floorSorted[p + 1] for p in [from, to), lowest first.
-    // Short overlapping moves: two at a time inline beats a library call.
-    void shiftDown(std::size_t from, std::size_t to) {
-        std::size_t p = from;
-#if defined(__SSE2__)
-        for (; p + 2 <= to; p += 2) _mm_storeu_pd(floorSorted + p, _mm_loadu_pd(floorSorted + p + 1));
-#endif
-        for (; p < to; ++p) floorSorted[p] = floorSorted[p + 1];
-    }
-
-    // floorSorted[p] = floorSorted[p - 1] for p in (from, to], highest first.
-    void shiftUp(std::size_t from, std::size_t to) {
-        std::size_t p = to;
-#if defined(__SSE2__)
-        for (; p >= from + 2; p -= 2) _mm_storeu_pd(floorSorted + p - 1, _mm_loadu_pd(floorSorted + p - 2));
-#endif
-        for (; p > from; --p) floorSorted[p] = floorSorted[p - 1];
-    }
-
-    void eraseFloor(double leaving) {
-        const std::size_t from = countBelow(leaving);
-        shiftDown(from, floorCount - 1);
-        floorSorted[--floorCount] = HUGE_VAL;
-    }
-
-    void insertFloor(double entering) {
-        const std::size_t to = countBelow(entering);
-        shiftUp(to, floorCount);
-        floorSorted[to] = entering;
-        floorSorted[++floorCount] = HUGE_VAL;
     }
 
     bool isIsolated(std::size_t c) const {
