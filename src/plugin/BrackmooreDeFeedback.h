@@ -5,9 +5,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "iplug/IPlugVST3.h"
 #include "plugin/EParams.h"
+#include "presets/PresetFormat.h"
 
 class BrackmooreDeFeedback : public iplug::IPlugVST3 {
 public:
@@ -36,6 +39,24 @@ public:
     // Binds the editor's saturation knob and its readout to the parameter the
     // "BEEF Knob" selects. Nothing while no editor is open.
     void bindBeefKnobToSelection();
+
+    // Current preset (main thread): the preset bar's operations.
+    std::vector<std::string> presetNames() const;
+    void savePresetAs(const std::string& name);
+    void loadPresetNamed(const std::string& name);
+    void applyPreset(const brackmoore::presets::SavedPreset& preset, bool factory);
+    void loadFactoryPresetNamed(const std::string& name);
+    void deletePresetNamed(const std::string& name);
+    void takePresetSnapshot();
+    void notePresetDrift();
+    std::vector<double> parameterValues() const;
+    // Preset operations a host reaches through the connection point.
+    Steinberg::tresult OnHostMessage(Steinberg::Vst::IMessage* message) override;
+
+    std::string presetName;
+    bool presetIsFactory = false;
+    std::vector<double> presetSnapshot;
+    bool presetModified = false;
 
     // Test seam: run by the constructor once the parameters are declared; a
     // throw from it fails the construction as any constructor step would.

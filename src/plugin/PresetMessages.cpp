@@ -1,0 +1,3 @@
+#include "plugin/BrackmooreDeFeedback.h"
+
+Steinberg::tresult BrackmooreDeFeedback::OnHostMessage(Steinberg::Vst::IMessage*) { return Steinberg::kNotImplemented; }
