@@ -2,7 +2,9 @@
 
 #include "HostError.h"
 #include "MemoryStream.h"
+#include "Message.h"
 
+#include "vst3/channelcontext.h"
 #include "vst3/strings.h"
 
 #include <cstring>
@@ -232,6 +234,21 @@ void PluginInstance::process(const float* const* in, float* const* out, int fram
     outChanges_.clear();
     if (r != kResultOk)
         throw HostError("the plug-in's process call failed (result " + std::to_string(r) + ")");
+}
+
+void PluginInstance::setChannelContext(const std::string& name, int64 index, uint32 argbColour)
+{
+    auto listener = IPtr<ChannelContext::IInfoListener>::query(controller_.get());
+    if (!listener)
+        return;
+    auto attrs = IPtr<IAttributeList>::adopt(new AttributeList);
+    std::vector<char16> name16(name.size() + 1, 0);
+    strings::toUtf16(name, name16.data(), static_cast<int>(name16.size()));
+    attrs->setString(ChannelContext::kChannelNameKey, name16.data());
+    attrs->setInt(ChannelContext::kChannelNameLengthKey, static_cast<int64>(std::char_traits<char16>::length(name16.data())));
+    attrs->setInt(ChannelContext::kChannelIndexKey, index);
+    attrs->setInt(ChannelContext::kChannelColorKey, static_cast<int64>(argbColour));
+    listener->setChannelContextInfos(attrs.get());
 }
 
 std::vector<char> PluginInstance::getState() const

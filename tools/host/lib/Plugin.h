@@ -69,6 +69,10 @@ public:
     // One block of 32-bit audio. frames may be 0 (a parameter flush).
     void process(const float* const* in, float* const* out, int frames, Steinberg::Vst::ProcessContext& context);
 
+    // Tells the plug-in about the channel it sits on, as a mixing host does
+    // (ignored by plug-ins without a channel-context listener).
+    void setChannelContext(const std::string& name, Steinberg::int64 index, Steinberg::uint32 argbColour);
+
     std::vector<char> getState() const;
     void setState(const std::vector<char>& bytes);
 

@@ -3,6 +3,7 @@
 #include "HostError.h"
 #include "MemoryStream.h"
 #include "Message.h"
+#include "PresetMessages.h"
 #include "Session.h"
 
 #include "vst3/strings.h"
@@ -15,24 +16,14 @@ namespace tamberly::host {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-// The plug-in's user presets are reached through its connection point: the
-// host sends a message naming the operation, with the preset name in the
-// "name" attribute; the plug-in answers kResultOk, or kResultFalse with an
-// "error" text. A listing comes back as "count" and "name.0", "name.1", ...
-namespace presetmsg {
-constexpr const char* kSave = "Tamberly.preset.save";
-constexpr const char* kLoad = "Tamberly.preset.load";
-constexpr const char* kList = "Tamberly.preset.list";
-} // namespace presetmsg
-
 namespace {
 
 std::string stringAttribute(IAttributeList* attrs, const char* key)
 {
-    String128 buffer {};
-    if (attrs->getString(key, buffer, sizeof buffer) != kResultOk)
+    std::vector<char16> buffer(1024, 0);
+    if (attrs->getString(key, buffer.data(), static_cast<uint32>(buffer.size() * sizeof(char16))) != kResultOk)
         return {};
-    return strings::toUtf8(buffer, 128);
+    return strings::toUtf8(buffer.data(), static_cast<int>(buffer.size()));
 }
 
 // Sends one preset message; returns the message (its attributes hold the answer).
@@ -44,16 +35,16 @@ IPtr<IMessage> sendPresetMessage(PluginInstance& plugin, const char* id, const s
     auto message = IPtr<IMessage>::adopt(new Message);
     message->setMessageID(id);
     if (!name.empty()) {
-        String128 name16 {};
-        strings::toUtf16(name, name16, 128);
-        message->getAttributes()->setString("name", name16);
+        std::vector<char16> name16(name.size() + 1, 0);
+        strings::toUtf16(name, name16.data(), static_cast<int>(name16.size()));
+        message->getAttributes()->setString(presetmsg::kName, name16.data());
     }
     tresult r = point->notify(message.get());
     if (r == kResultOk)
         return message;
     if (r == kNotImplemented || r == kNoInterface || r == kInvalidArgument)
         throw HostError("preset: the plug-in offers no presets to the host");
-    std::string why = stringAttribute(message->getAttributes(), "error");
+    std::string why = stringAttribute(message->getAttributes(), presetmsg::kError);
     throw HostError("preset: " + std::string(id == presetmsg::kSave ? "could not save" : "could not load") + " '" +
                     name + "'" + (why.empty() ? "" : ": " + why));
 }
@@ -86,9 +77,9 @@ int runPreset(const std::vector<std::string>& argv)
     if (action == "list") {
         auto message = sendPresetMessage(plugin, presetmsg::kList, {});
         int64 count = 0;
-        message->getAttributes()->getInt("count", count);
+        message->getAttributes()->getInt(presetmsg::kCount, count);
         for (int64 i = 0; i < count; ++i)
-            std::printf("%s\n", stringAttribute(message->getAttributes(), ("name." + std::to_string(i)).c_str()).c_str());
+            std::printf("%s\n", stringAttribute(message->getAttributes(), (presetmsg::kListItemPrefix + std::to_string(i)).c_str()).c_str());
         return 0;
     }
     if (action == "save") {

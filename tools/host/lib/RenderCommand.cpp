@@ -64,6 +64,8 @@ RenderResult renderFile(const RenderRequest& request)
     Session session(request.bundle);
     PluginInstance& plugin = *session.plugin;
     auto settings = resolveSettings(plugin, request.params);
+    // The input file plays the part of the track the plug-in sits on.
+    plugin.setChannelContext(fs::path(request.input).stem().string(), 1, 0xFF3A7BD5u);
 
     if (!request.stateIn.empty()) {
         try {
