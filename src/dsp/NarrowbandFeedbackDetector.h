@@ -455,36 +455,52 @@ private:
 
     // Ranks the analysed bins by floor key. Keys are non-negative doubles (or
     // +inf), whose bit patterns sort like unsigned integers: a byte-wise radix
-    // sort, skipping bytes that all keys share. Equal keys get neighbouring
-    // ranks, which leaves every median value unchanged.
+    // sort on the upper 32 bits (skipping bytes all keys share), then an
+    // insertion sort by the whole key inside the rare runs whose upper halves
+    // are equal. Equal keys get neighbouring ranks, which leaves every median
+    // value unchanged.
     void rankPowers() {
         const std::size_t n = highBin - lowBin + 1;
         std::uint64_t* keys = sortKeys[0];
         std::uint16_t* bins = sortBins[0];
         std::uint64_t* keysOut = sortKeys[1];
         std::uint16_t* binsOut = sortBins[1];
+        std::uint32_t histogram[4][256] = {};
         for (std::size_t k = 0; k < n; ++k) {
             const double key = floorKey(power[lowBin + k]);
             std::memcpy(&keys[k], &key, sizeof key);
             bins[k] = static_cast<std::uint16_t>(lowBin + k);
+            for (unsigned b = 0; b < 4; ++b) ++histogram[b][(keys[k] >> (32 + 8 * b)) & 0xFF];
         }
-        for (unsigned shift = 0; shift < 64; shift += 8) {
-            std::size_t histogram[256] = {};
-            for (std::size_t k = 0; k < n; ++k) ++histogram[(keys[k] >> shift) & 0xFF];
-            if (histogram[(keys[0] >> shift) & 0xFF] == n) continue;  // every key shares this byte
-            std::size_t offset = 0;
-            for (auto& h : histogram) {
-                const std::size_t count = h;
-                h = offset;
+        for (unsigned b = 0; b < 4; ++b) {
+            const unsigned shift = 32 + 8 * b;
+            std::uint32_t* h = histogram[b];
+            if (h[(keys[0] >> shift) & 0xFF] == n) continue;  // every key shares this byte
+            std::uint32_t offset = 0;
+            for (std::size_t d = 0; d < 256; ++d) {
+                const std::uint32_t count = h[d];
+                h[d] = offset;
                 offset += count;
             }
             for (std::size_t k = 0; k < n; ++k) {
-                const std::size_t at = histogram[(keys[k] >> shift) & 0xFF]++;
+                const std::uint32_t at = h[(keys[k] >> shift) & 0xFF]++;
                 keysOut[at] = keys[k];
                 binsOut[at] = bins[k];
             }
             std::swap(keys, keysOut);
             std::swap(bins, binsOut);
+        }
+        for (std::size_t k = 1; k < n; ++k) {
+            if ((keys[k] >> 32) != (keys[k - 1] >> 32) || keys[k] >= keys[k - 1]) continue;
+            const std::uint64_t key = keys[k];
+            const std::uint16_t bin = bins[k];
+            std::size_t p = k;
+            for (; p > 0 && (keys[p - 1] >> 32) == (key >> 32) && keys[p - 1] > key; --p) {
+                keys[p] = keys[p - 1];
+                bins[p] = bins[p - 1];
+            }
+            keys[p] = key;
+            bins[p] = bin;
         }
         for (std::size_t r = 0; r < n; ++r) {
             std::memcpy(&rankedKey[r], &keys[r], sizeof(double));
