@@ -116,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase {"out_of_range", {"render", "IN", "OUT", "--param", "Input=30"}, 1, "out of range -24 to 24 dB"},
         ErrorCase {"unknown_list_text", {"render", "IN", "OUT", "--param", "Low-Pass Slope=30 dB/oct"}, 1, "\"24 dB/oct\""},
         ErrorCase {"not_name_value", {"render", "IN", "OUT", "--param", "Input"}, 2, "NAME=VALUE"},
+        ErrorCase {"missing_output_folder", {"render", "IN", "/nonexistent/out.wav"}, 1, "/nonexistent does not exist"},
         ErrorCase {"output_is_input", {"render", "IN", "IN2"}, 1, "is the input file"},
         ErrorCase {"bad_block", {"render", "IN", "OUT", "--block", "0"}, 2, "--block"},
         ErrorCase {"missing_state", {"render", "IN", "OUT", "--state-in", "/nonexistent/state"}, 1, "cannot read '/nonexistent/state'"}),

@@ -29,11 +29,26 @@ void printProgress(std::size_t done, std::size_t total)
 {
     static const bool tty = ::isatty(2);
     int percent = total ? static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)) : 100;
-    if (tty)
+    static int lastLogged = -1;
+    if (tty) {
         std::fprintf(stderr, "\rrendering %3d%%%s", percent, done == total ? "\n" : "");
-    else
+    } else if (percent / 25 != lastLogged / 25 || done == total) {
+        // A log file gets a line per quarter, not a stream of carriage returns.
+        lastLogged = percent;
         std::fprintf(stderr, "rendering %3d%%\n", percent);
+    }
     std::fflush(stderr);
+}
+
+// Fails early, before a long render, when a file could not be written later.
+void requireWritableFolder(const std::string& path)
+{
+    fs::path folder = fs::absolute(fs::path(path)).parent_path();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        throw HostError("cannot write '" + path + "': the folder " + folder.string() + " does not exist");
+    if (::access(folder.c_str(), W_OK) != 0)
+        throw HostError("cannot write '" + path + "': the folder " + folder.string() + " is not writable");
 }
 
 } // namespace
@@ -47,6 +62,10 @@ RenderResult renderFile(const RenderRequest& request)
             throw HostError("the state file '" + *state + "' is one of the sound files");
     if (request.blockSize < 1 || request.blockSize > 65536)
         throw UsageError("render: --block must be from 1 to 65536");
+
+    requireWritableFolder(request.output);
+    if (!request.stateOut.empty())
+        requireWritableFolder(request.stateOut);
 
     RenderResult result;
     result.input = readAudioFile(request.input);
