@@ -158,4 +158,88 @@ TEST(AccentTest, TrackColoursAreScaledIntoTheReadableLumaRange) {
     EXPECT_EQ(brackmoore::plugin::validAccentIndex(4), 4);
 }
 
+TEST(AccentTest, ResolvedAccentIsTheRowOrTheFollowedTrackColour) {
+    using brackmoore::plugin::resolveAccent;
+    using iplug::igraphics::IColor;
+    struct Case { int index; bool has; int r, g, b; IColor expected; };
+    const Case cases[] = {
+        {0, true, 10, 10, 10, IColor(255, 21, 232, 121)},
+        {1, false, 0, 0, 0, IColor(255, 233, 21, 90)},
+        {2, false, 0, 0, 0, IColor(255, 255, 122, 0)},
+        {3, false, 0, 0, 0, IColor(255, 0, 184, 255)},
+        {4, true, 1, 2, 3, IColor(255, 134, 0, 255)},
+        {9, true, 10, 10, 10, IColor(255, 21, 232, 121)},  // out of range: Green, never the track
+        {-1, false, 0, 0, 0, IColor(255, 21, 232, 121)},
+        {5, true, 10, 10, 10, IColor(255, 47, 47, 47)},    // follows the track colour
+        {5, false, 10, 10, 10, IColor(255, 21, 232, 121)}, // no track colour: Green
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resolveAccent(c.index, 255, c.has, c.r, c.g, c.b), c.expected) << c.index << " " << c.has;
+}
+
+TEST(AccentTest, StoringAnAccentFlagsARebuildOnlyOnAChange) {
+    struct Case { int before, index, stored; bool flagged; };
+    const Case cases[] = {{5, 9, 0, true}, {0, 9, 0, false}, {2, 2, 2, false}, {2, 3, 3, true}, {1, -4, 0, true}};
+    for (const Case& c : cases) {
+        std::atomic<int32_t> accent{c.before};
+        std::atomic<bool> changed{false};
+        brackmoore::plugin::storeAccentIndex(accent, changed, c.index);
+        EXPECT_EQ(accent.load(), c.stored) << c.before << " -> " << c.index;
+        EXPECT_EQ(changed.load(), c.flagged) << c.before << " -> " << c.index;
+    }
+}
+
+TEST(HostGlueTest, InputModeIsLeftOnlyForOneAndAutomaticOtherwise) {
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 0}, {-1, 0}};
+    for (auto [mode, stored] : cases) EXPECT_EQ(brackmoore::plugin::inputModeFor(mode), stored) << mode;
+}
+
+// A host component handler that may or may not offer IComponentHandler2.
+struct FakeHandler : Steinberg::Vst::IComponentHandler, Steinberg::Vst::IComponentHandler2 {
+    bool offersHandler2 = true;
+    int dirtyCalls = 0;
+    bool lastDirty = false;
+    int refs = 1;
+
+    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override {
+        if (offersHandler2 && Steinberg::iidEqual(iid, Steinberg::Vst::IComponentHandler2::iid)) {
+            *obj = static_cast<Steinberg::Vst::IComponentHandler2*>(this);
+            ++refs;
+            return Steinberg::kResultOk;
+        }
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 addRef() override { return ++refs; }
+    Steinberg::uint32 release() override { return --refs; }
+    Steinberg::tresult beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
+    Steinberg::tresult setDirty(Steinberg::TBool state) override {
+        ++dirtyCalls;
+        lastDirty = state != 0;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult requestOpenEditor(Steinberg::FIDString) override { return Steinberg::kResultOk; }
+    Steinberg::tresult startGroupEdit() override { return Steinberg::kResultOk; }
+    Steinberg::tresult finishGroupEdit() override { return Steinberg::kResultOk; }
+};
+
+TEST(HostGlueTest, ProjectIsMarkedDirtyThroughComponentHandler2) {
+    FakeHandler handler;
+    brackmoore::plugin::markProjectModified(&handler);
+    EXPECT_EQ(handler.dirtyCalls, 1);
+    EXPECT_TRUE(handler.lastDirty);
+    EXPECT_EQ(handler.refs, 1) << "the queried interface is released";
+
+    FakeHandler plain;
+    plain.offersHandler2 = false;
+    brackmoore::plugin::markProjectModified(&plain);
+    EXPECT_EQ(plain.dirtyCalls, 0);
+    brackmoore::plugin::markProjectModified(nullptr); // no handler: nothing happens
+}
+
 } // namespace
