@@ -1,3 +1,161 @@
-#include "plugin/BrackmooreDeFeedback.h"
+// User presets for a host without our editor (the command-line host): an
+// IMessage sent to the component's connection point.
+//
+//   "Tamberly.preset.save"  string "name": save the current state under that name
+//   "Tamberly.preset.load"  string "name": apply the user preset of that name,
+//                           or else the factory preset of that name
+//   "Tamberly.preset.list"  answers int "count" and strings "name.0", "name.1", ...
+//
+// Answers kResultOk when done, kResultFalse with a string "error" when not,
+// kNotImplemented for any other message id.
 
-Steinberg::tresult BrackmooreDeFeedback::OnHostMessage(Steinberg::Vst::IMessage*) { return Steinberg::kNotImplemented; }
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "plugin/BrackmooreDeFeedback.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetStore.h"
+#include "presets/SupportFolder.h"
+#include "vst3/attributes.h"
+#include "vst3/strings.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using brackmoore::offline::kPresetFormat;
+
+namespace {
+
+constexpr const char* kSaveMessage = "Tamberly.preset.save";
+constexpr const char* kLoadMessage = "Tamberly.preset.load";
+constexpr const char* kListMessage = "Tamberly.preset.list";
+constexpr const char* kNameKey = "name";
+constexpr const char* kErrorKey = "error";
+constexpr const char* kCountKey = "count";
+constexpr const char* kListItemPrefix = "name.";
+
+// Longest name taken from a message, in UTF-16 units; far above any name a
+// preset file can usefully carry.
+constexpr int kMaxNameUnits = 4096;
+
+bool stringAttribute(IAttributeList& attrs, const char* key, std::string& out) {
+    std::vector<char16> buffer(kMaxNameUnits + 1, 0);
+    if (attrs.getString(key, buffer.data(), static_cast<uint32>(buffer.size() * sizeof(char16))) !=
+        kResultOk)
+        return false;
+    buffer.back() = 0;
+    out = strings::toUtf8(buffer.data(), static_cast<int>(buffer.size()));
+    return true;
+}
+
+void setStringAttribute(IAttributeList& attrs, const char* key, const std::string& text) {
+    std::vector<char16> text16(text.size() + 1, 0);
+    strings::toUtf16(text, text16.data(), static_cast<int>(text16.size()));
+    attrs.setString(key, text16.data());
+}
+
+tresult fail(IAttributeList& attrs, const std::string& why) {
+    setStringAttribute(attrs, kErrorKey, why);
+    return kResultFalse;
+}
+
+// The preset methods report nothing; whether one made a preset current is
+// seen by starting from no current preset. Everything runs on the main
+// thread, so no one sees the cleared name in between, and a failure puts
+// the current preset back exactly as it was.
+class CurrentPresetProbe {
+public:
+    explicit CurrentPresetProbe(BrackmooreDeFeedback& plug)
+        : mPlug(plug), mName(plug.presetName), mFactory(plug.presetIsFactory),
+          mSnapshot(plug.presetSnapshot), mModified(plug.presetModified) {
+        mPlug.presetName.clear();
+    }
+    bool madeCurrent() const { return !mPlug.presetName.empty(); }
+    void restore() {
+        mPlug.presetName = mName;
+        mPlug.presetIsFactory = mFactory;
+        mPlug.presetSnapshot = mSnapshot;
+        mPlug.presetModified = mModified;
+    }
+
+private:
+    BrackmooreDeFeedback& mPlug;
+    std::string mName;
+    bool mFactory;
+    std::vector<double> mSnapshot;
+    bool mModified;
+};
+
+bool somethingAt(const std::filesystem::path& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+std::string whySaveFailed(const std::string& name) {
+    const auto folder = brackmoore::files::presetsDirectory();
+    if (folder.empty())
+        return "no per-user data folder (set HOME or XDG_DATA_HOME)";
+    const auto path = brackmoore::presets::presetPathForName(
+        kPresetFormat, folder, brackmoore::presets::storedPresetName(name));
+    if (path.empty())
+        return "every file name for this preset is taken by other presets";
+    return "could not write " + path.string();
+}
+
+std::string whyLoadFailed(const std::string& name) {
+    const auto folder = brackmoore::files::presetsDirectory();
+    const auto path = brackmoore::presets::presetPathForName(kPresetFormat, folder, name);
+    if (!somethingAt(path))
+        return "no preset of that name";
+    brackmoore::presets::SavedPreset preset;
+    std::string error;
+    if (!brackmoore::presets::readPreset(kPresetFormat, path, preset, error))
+        return error;
+    return "the preset holds no state this plug-in can read";
+}
+
+} // namespace
+
+tresult BrackmooreDeFeedback::OnHostMessage(IMessage* message) {
+    if (!message || !message->getMessageID())
+        return kInvalidArgument;
+    const char* id = message->getMessageID();
+    const bool save = std::strcmp(id, kSaveMessage) == 0;
+    const bool load = std::strcmp(id, kLoadMessage) == 0;
+    const bool list = std::strcmp(id, kListMessage) == 0;
+    if (!save && !load && !list)
+        return kNotImplemented;
+    IAttributeList* attrs = message->getAttributes();
+    if (!attrs)
+        return kInvalidArgument;
+
+    if (list) {
+        const std::vector<std::string> names = presetNames();
+        attrs->setInt(kCountKey, static_cast<int64>(names.size()));
+        for (std::size_t i = 0; i < names.size(); ++i)
+            setStringAttribute(*attrs, (kListItemPrefix + std::to_string(i)).c_str(), names[i]);
+        return kResultOk;
+    }
+
+    std::string name;
+    if (!stringAttribute(*attrs, kNameKey, name) || name.empty())
+        return fail(*attrs, "the message names no preset");
+
+    CurrentPresetProbe probe(*this);
+    if (save) {
+        savePresetAs(name);
+        if (probe.madeCurrent())
+            return kResultOk;
+        probe.restore();
+        return fail(*attrs, whySaveFailed(name));
+    }
+    loadPresetNamed(name);
+    if (!probe.madeCurrent())
+        loadFactoryPresetNamed(name);
+    if (probe.madeCurrent())
+        return kResultOk;
+    probe.restore();
+    return fail(*attrs, whyLoadFailed(name));
+}
