@@ -44,8 +44,10 @@ public:
     virtual void Present(int x, int y, int w, int h) = 0;
     virtual void SetCursor(ECursor cursor) = 0;
     virtual void OpenURL(const char* url) = 0;
-    // A text entry opened: keyboard focus is wanted.
+    // A text entry opened: keyboard focus is wanted; it closed: focus goes
+    // back to the host.
     virtual void WantKeyboardFocus() = 0;
+    virtual void ReleaseKeyboardFocus() = 0;
 };
 
 // The folder (the bundle's Contents/Resources) where LoadFont and LoadSVG

@@ -368,6 +368,8 @@ void IGraphics::FinishTextEntry(bool commit) {
     const int valIdx = mEntry->valIdx;
     MarkOverlayDirty(mEntry->rect.GetPadded(1.f));
     mEntry.reset();
+    if (mWindow)
+        mWindow->ReleaseKeyboardFocus();
     if (control)
         control->OnTextEntryCompletion(commit ? text.c_str() : nullptr, valIdx);
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 
 #include "igraphics/IGraphicsDefaults.h"
 
@@ -97,13 +98,29 @@ void AppendUTF8(std::string& out, uint32_t cp) {
     }
 }
 
-// Set while the window is made: an invalid parent must fail the opening,
-// not end the host through Xlib's default error handler.
-int gCreateErrors = 0;
-int CountError(Display*, XErrorEvent*) {
-    ++gCreateErrors;
-    return 0;
+// Errors on the editor's own connections (a parent window the host already
+// destroyed, focus on a window that is not viewable) are counted and
+// otherwise ignored; Xlib's default handler would end the host. Errors on
+// other connections go to the handler that was installed before.
+std::map<Display*, int> gErrorCounts;
+XErrorHandler gPreviousHandler = nullptr;
+
+int OnXError(Display* d, XErrorEvent* e) {
+    if (auto it = gErrorCounts.find(d); it != gErrorCounts.end()) {
+        ++it->second;
+        return 0;
+    }
+    return gPreviousHandler ? gPreviousHandler(d, e) : 0;
 }
+
+void WatchDisplay(Display* d) {
+    gErrorCounts[d] = 0;
+    XErrorHandler current = XSetErrorHandler(OnXError);
+    if (current != OnXError)
+        gPreviousHandler = current;
+}
+
+void UnwatchDisplay(Display* d) { gErrorCounts.erase(d); }
 
 IMouseMod ModFromState(unsigned state, unsigned button) {
     IMouseMod m;
@@ -133,6 +150,7 @@ struct IGraphicsX11::Impl {
     unsigned lastPressButton = 0;
     int lastPressX = 0, lastPressY = 0;
     bool buttonHeld = false;
+    Window previousFocus = 0;
 };
 
 std::unique_ptr<IGraphicsX11> IGraphicsX11::Create(IGraphics& g, void* parentWindow, Linux::IRunLoop* runLoop) {
@@ -147,16 +165,14 @@ std::unique_ptr<IGraphicsX11> IGraphicsX11::Create(IGraphics& g, void* parentWin
     attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
                        LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
     attrs.background_pixmap = None;
-    XSync(dpy, False);
-    gCreateErrors = 0;
-    auto previous = XSetErrorHandler(CountError);
+    WatchDisplay(dpy);
     impl->window = XCreateWindow(dpy, parent, 0, 0, static_cast<unsigned>(std::max(1, g.SurfaceWidth())),
                                  static_cast<unsigned>(std::max(1, g.SurfaceHeight())), 0, CopyFromParent,
                                  InputOutput, CopyFromParent, CWEventMask | CWBackPixmap, &attrs);
     XSync(dpy, False);
-    XSetErrorHandler(previous);
-    if (!impl->window || gCreateErrors > 0) {
+    if (!impl->window || gErrorCounts[dpy] > 0) {
         XCloseDisplay(dpy);
+        UnwatchDisplay(dpy);
         return nullptr;
     }
     // XEmbed: protocol version 0, mapped.
@@ -200,8 +216,9 @@ IGraphicsX11::~IGraphicsX11() {
         XFreeCursor(m.display, m.cursor);
     if (m.window)
         XDestroyWindow(m.display, m.window);
-    XFlush(m.display);
+    XSync(m.display, False);
     XCloseDisplay(m.display);
+    UnwatchDisplay(m.display);
 }
 
 void* IGraphicsX11::GetHandle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(mImpl->window)); }
@@ -244,8 +261,27 @@ void IGraphicsX11::OpenURL(const char* url) {
 }
 
 void IGraphicsX11::WantKeyboardFocus() {
-    XSetInputFocus(mImpl->display, mImpl->window, RevertToParent, CurrentTime);
-    XFlush(mImpl->display);
+    Impl& m = *mImpl;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m.display, &focus, &revert);
+    if (focus != m.window)
+        m.previousFocus = focus;
+    XSetInputFocus(m.display, m.window, RevertToParent, CurrentTime);
+    XFlush(m.display);
+}
+
+void IGraphicsX11::ReleaseKeyboardFocus() {
+    Impl& m = *mImpl;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m.display, &focus, &revert);
+    // Only when the editor still holds it, and only to a real window.
+    if (focus == m.window && m.previousFocus != 0 && m.previousFocus != PointerRoot) {
+        XSetInputFocus(m.display, m.previousFocus, RevertToParent, CurrentTime);
+        XFlush(m.display);
+    }
+    m.previousFocus = 0;
 }
 
 void IGraphicsX11::OnTimer() {

@@ -30,6 +30,7 @@ public:
     void SetCursor(ECursor cursor) override;
     void OpenURL(const char* url) override;
     void WantKeyboardFocus() override;
+    void ReleaseKeyboardFocus() override;
 
 private:
     struct Impl;

@@ -13,8 +13,9 @@
 // After our headers: Xlib defines macros such as Bool.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +23,6 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-
-extern char** environ;
 
 using namespace tamberly::test;
 using namespace Steinberg;
@@ -46,7 +45,8 @@ bool FindOnPath(const char* exe) {
     return false;
 }
 
-// Xvfb on a display it picks itself (-displayfd), stopped on destruction.
+// Xvfb on a display it picks itself (-displayfd), stopped on destruction and
+// also when the test process dies first.
 class Xvfb {
 public:
     Xvfb() {
@@ -54,16 +54,27 @@ public:
         if (pipe(fds) != 0)
             return;
         const std::string fdArg = std::to_string(fds[1]);
-        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>(fdArg.c_str()),
-                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
-        if (posix_spawnp(&mPid, "Xvfb", nullptr, nullptr, argv, environ) != 0) {
-            mPid = 0;
+        const pid_t parent = getpid();
+        mPid = fork();
+        if (mPid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(1);
             close(fds[0]);
-            close(fds[1]);
-            return;
+            const int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, STDIN_FILENO);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+            execlp("Xvfb", "Xvfb", "-displayfd", fdArg.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
         }
         close(fds[1]);
+        if (mPid < 0) {
+            mPid = 0;
+            close(fds[0]);
+            return;
+        }
         std::string number;
         char c;
         while (read(fds[0], &c, 1) == 1 && c != '\n')
@@ -273,6 +284,42 @@ TEST(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
     view->release();
     EXPECT_EQ(dlg.GetActiveView(), nullptr);
     XDestroyWindow(host, parent);
+    XCloseDisplay(host);
+}
+
+TEST(X11View, SurvivesAHostThatDestroysTheParentFirst) {
+    if (!FindOnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb server;
+    ASSERT_FALSE(server.Name().empty());
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    Display* host = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(host, nullptr);
+    const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 700, 600, 0, 0, 0);
+    XMapWindow(host, parent);
+    XSync(host, False);
+
+    FakeDelegate dlg;
+    ProbeControl* probe = nullptr;
+    dlg.mLayoutFunc = [&](IGraphics* g) { Layout(g, probe); };
+    FakeHost frame;
+    IPlugView* view = dlg.CreateEditorView();
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), "X11EmbedWindowID"), kResultOk);
+    frame.Turn();
+    // A text entry takes the keyboard focus while the window still exists.
+    dlg.GetUI()->CreateTextEntry(*probe, IText(14.f), IRECT(300, 300, 400, 320), "x");
+    frame.Turn();
+    XDestroyWindow(host, parent);
+    XSync(host, False);
+    for (int i = 0; i < 5; ++i)
+        frame.Turn();
+    dlg.GetUI()->CancelTextEntry();
+    dlg.GetUI()->SetMouseCursor(ECursor::HAND);
+    dlg.GetUI()->Resize(542, 476, 1.5f, false);
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(dlg.GetUI(), nullptr);
+    view->release();
     XCloseDisplay(host);
 }
 
