@@ -1,0 +1,1 @@
+"""Training pipeline of the DE-BLEED band-gain model."""
