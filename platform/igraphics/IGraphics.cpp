@@ -92,8 +92,15 @@ void IGraphics::AttachPanelBackground(const IPattern& pattern) {
     auto* bg = new IPanelControl(GetBounds(), pattern.color);
     bg->SetAttached(this, mDelegate, kNoTag, "");
     bg->SetIgnoreMouse(true);
-    mBackground.reset(bg);
+    if (mBackground) {
+        mRemoved.push_back(std::move(mControls.front()));
+        mControls.front().reset(bg);
+    } else {
+        mControls.emplace(mControls.begin(), bg);
+    }
+    mBackground = bg;
     mExtraDirty = GetBounds();
+    ReleaseRemoved();
 }
 
 IControl* IGraphics::GetControl(int idx) const {
@@ -129,6 +136,8 @@ void IGraphics::RemoveControl(IControl* control) {
     if (idx < 0)
         return;
     ForgetControl(control);
+    if (control == mBackground)
+        mBackground = nullptr;
     const IRECT r = control->GetRECT();
     mRemoved.push_back(std::move(mControls[static_cast<size_t>(idx)]));
     mControls.erase(mControls.begin() + idx);
@@ -147,7 +156,7 @@ void IGraphics::RemoveAllControls() {
         mRemoved.push_back(std::move(c));
     }
     mControls.clear();
-    mBackground.reset();
+    mBackground = nullptr;
     mCapture = nullptr;
     mMouseOver = nullptr;
     mExtraDirty = GetBounds();
@@ -162,16 +171,12 @@ void IGraphics::ReleaseRemoved() {
 void IGraphics::SetAllControlsDirty() {
     for (auto& c : mControls)
         c->SetDirty(false);
-    if (mBackground)
-        mBackground->SetDirty(false);
     mExtraDirty = GetBounds();
 }
 
 void IGraphics::SetAllControlsClean() {
     for (auto& c : mControls)
         c->ClearDirty();
-    if (mBackground)
-        mBackground->ClearDirty();
 }
 
 void IGraphics::ForControlWithParam(int paramIdx, const std::function<void(IControl&)>& func) {
@@ -418,8 +423,6 @@ void IGraphics::SetPlatformWindow(std::unique_ptr<IPlatformWindow> window) {
 bool IGraphics::IsDirty(IRECT& rect) {
     rect = mExtraDirty;
     DispatchScope scope(mDispatchDepth);
-    if (mBackground && mBackground->IsDirty())
-        rect = rect.Union(GetBounds());
     for (size_t i = 0; i < mControls.size(); ++i) {
         IControl* c = mControls[i].get();
         if (c->IsDirty() && !c->GetRECT().Empty())  // every control is asked, every tick

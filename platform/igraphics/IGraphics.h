@@ -86,9 +86,10 @@ public:
 
     // ---- controls
     IControl* AttachControl(IControl* control, int tag = kNoTag, const char* group = "");
-    // A solid background kept as the first control of the list.
+    // A solid background kept as the first control of the list (a second
+    // call replaces it).
     void AttachPanelBackground(const IPattern& pattern);
-    IControl* GetBackgroundControl() const { return mBackground.get(); }
+    IControl* GetBackgroundControl() const { return mBackground; }
     int NControls() const { return static_cast<int>(mControls.size()); }
     IControl* GetControl(int idx) const;
     IControl* GetControlWithTag(int tag) const;
@@ -254,7 +255,7 @@ private:
     bool mLayoutOnResize = false;
     bool mMouseOverEnabled = false;
 
-    std::unique_ptr<IControl> mBackground;
+    IControl* mBackground = nullptr;  // owned by mControls, at index 0
     std::vector<std::unique_ptr<IControl>> mControls;
     std::vector<std::unique_ptr<IControl>> mRemoved;  // freed once no callback runs
     int mDispatchDepth = 0;

@@ -109,7 +109,7 @@ IGraphics::~IGraphics() {
     mMenuLevels.clear();
     mControls.clear();
     mRemoved.clear();
-    mBackground.reset();
+    mBackground = nullptr;
     for (auto& [name, face] : mFonts)
         cairo_font_face_destroy(face);
     if (mMeasureCr)
@@ -170,11 +170,6 @@ void IGraphics::Draw(const IRECT& region) {
             explicit Depth(int& x) : d(x) { ++d; }
             ~Depth() { --d; }
         } depth(mDispatchDepth);
-        if (mBackground) {
-            cairo_save(cr);
-            mBackground->Draw(*this);
-            cairo_restore(cr);
-        }
         for (size_t i = 0; i < mControls.size(); ++i) {
             IControl* c = mControls[i].get();
             if (c->IsHidden() || !c->GetRECT().GetPadded(2.f).Intersects(clip))

@@ -227,8 +227,10 @@ TEST(Dispatch, EachOpeningRunsMakeGraphicsAndLayoutOnAnEmptyContext) {
     for (int round = 1; round <= 2; ++round) {
         dlg.OpenWindow(nullptr, nullptr);
         ASSERT_NE(dlg.GetUI(), nullptr);
-        EXPECT_EQ(dlg.GetUI()->NControls(), 3);
-        EXPECT_NE(dlg.GetUI()->GetBackgroundControl(), nullptr);
+        EXPECT_EQ(dlg.GetUI()->NControls(), 4);  // the background first
+        ASSERT_NE(dlg.GetUI()->GetBackgroundControl(), nullptr);
+        EXPECT_EQ(dlg.GetUI()->GetControl(0), dlg.GetUI()->GetBackgroundControl());
+        EXPECT_EQ(dlg.GetUI()->GetControlWithTag(100), dlg.GetUI()->GetControl(1));
         EXPECT_FLOAT_EQ(dlg.GetUI()->GetDrawScale(), 1.5f);
         dlg.CloseWindow();
         EXPECT_EQ(dlg.GetUI(), nullptr);

@@ -209,7 +209,7 @@ TEST(Editor, PlaceholderShowsWithoutALayoutAndHeadlessPNGIsWritten) {
     SetResourceDirectory("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF");
     ASSERT_NE(dlg.OpenWindow(nullptr, nullptr), nullptr);
     IGraphics& g = *dlg.GetUI();
-    EXPECT_EQ(g.NControls(), 1);
+    EXPECT_EQ(g.NControls(), 2);
     const std::string png = ::testing::TempDir() + "tamberly_placeholder.png";
     ASSERT_TRUE(g.WritePNG(png.c_str()));
     EXPECT_EQ(g.GetPixel(5, 5), IColor(255, 10, 10, 10));
