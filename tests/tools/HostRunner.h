@@ -46,13 +46,16 @@ struct TempDir {
 };
 
 // Runs tamberly-host with args; --bundle is added unless withBundle is false.
+// The per-user data folder is always one inside dir, so no run touches the
+// user's own presets or preferences.
 inline HostRun runHost(const TempDir& dir, std::vector<std::string> args, bool withBundle = true)
 {
     if (withBundle) {
         args.push_back("--bundle");
         args.push_back(TAMBERLY_BUNDLE_DIR);
     }
-    std::string cmd = shellQuote(std::string(TAMBERLY_BINARY_DIR) + "/tamberly-host");
+    std::string cmd = "XDG_DATA_HOME=" + shellQuote(dir / "data") + " " +
+                      shellQuote(std::string(TAMBERLY_BINARY_DIR) + "/tamberly-host");
     for (const auto& a : args)
         cmd += " " + shellQuote(a);
     const std::string outFile = dir / ".stdout", errFile = dir / ".stderr";

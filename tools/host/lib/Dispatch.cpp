@@ -32,9 +32,11 @@ std::string usageText()
            "  preset list [--bundle DIR]\n"
            "      save the plug-in's state as a user preset, or load one by name\n"
            "  editor --png FILE [--scale S] [--param NAME=VALUE ...] [--click X,Y]\n"
-           "         [--drag X1,Y1:X2,Y2] [--type TEXT] [--bundle DIR]\n"
-           "      open the plug-in's editor headless, play the given events in order\n"
-           "      and write what it draws\n"
+           "         [--drag X1,Y1:X2,Y2] [--move X,Y] [--type TEXT] [--audio IN.wav]\n"
+           "         [--state-in FILE] [--bundle DIR]\n"
+           "      open the plug-in's editor headless, play the audio through it, then the\n"
+           "      events in order, and write what it draws; X,Y are design-canvas units,\n"
+           "      a click may add modifiers: X,Y,right  X,Y,double  X,Y,shift,ctrl\n"
            "\n"
            "The default bundle is " +
         defaultBundlePath() + ".\n";

@@ -74,7 +74,7 @@ int runEditor(const std::vector<std::string>& argv)
 {
     auto args = parseArgs(argv,
                           {{"png"}, {"scale"}, {"param", true, true}, {"click", true, true}, {"drag", true, true},
-                           {"type", true, true}, {"move", true, true}, {"state-in"}, {"bundle"}},
+                           {"type", true, true}, {"move", true, true}, {"state-in"}, {"audio"}, {"bundle"}},
                           0, 0, "editor");
     if (!args.has("png"))
         throw UsageError("editor: --png FILE is required");
@@ -98,6 +98,13 @@ int runEditor(const std::vector<std::string>& argv)
     std::vector<char> stateIn;
     if (args.has("state-in"))
         stateIn = readBinaryFile(args.get("state-in"));
+    Audio audio;
+    if (args.has("audio")) {
+        audio = readAudioFile(args.get("audio"));
+        if (audio.channelCount() != 1 && audio.channelCount() != 2)
+            throw HostError("'" + args.get("audio") + "' has " + std::to_string(audio.channelCount()) +
+                            " channels; tamberly-host plays mono or stereo files");
+    }
 
     Session session(args.get("bundle", defaultBundlePath()));
     PluginInstance& plugin = *session.plugin;
@@ -135,6 +142,16 @@ int runEditor(const std::vector<std::string>& argv)
     detach.editor = editor;
     settle(session.host.runLoop(), editor);
 
+    // Audio played with the editor open, so its meters and readouts show it.
+    if (audio.channelCount() > 0) {
+        plugin.configure(audio.channelCount(), audio.sampleRate, 512, Vst::kRealtime);
+        plugin.setActive(true);
+        plugin.setProcessing(true);
+        RenderOptions options;
+        options.afterBlock = [editor] { editor->tick(); };
+        renderThrough(plugin, session.host.runLoop(), audio, options);
+    }
+
     const std::size_t editsBefore = session.handler.calls().size();
     for (const auto& [key, value] : args.options) {
         tresult r = kResultOk;
@@ -165,6 +182,10 @@ int runEditor(const std::vector<std::string>& argv)
         throw HostError("editor: could not write '" + png + "'");
     ViewRect size;
     view->getSize(&size);
+    if (audio.channelCount() > 0) {
+        plugin.setProcessing(false);
+        plugin.setActive(false);
+    }
     std::printf("wrote %s (editor %d x %d at scale %g)\n", png.c_str(), size.getWidth(), size.getHeight(), scale);
 
     // What the host saw of the events: the parameters the editor changed, with their new values.

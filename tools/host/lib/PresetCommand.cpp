@@ -20,7 +20,7 @@ namespace {
 
 std::string stringAttribute(IAttributeList* attrs, const char* key)
 {
-    std::vector<char16> buffer(1024, 0);
+    std::vector<char16> buffer(4097, 0);
     if (attrs->getString(key, buffer.data(), static_cast<uint32>(buffer.size() * sizeof(char16))) != kResultOk)
         return {};
     return strings::toUtf8(buffer.data(), static_cast<int>(buffer.size()));

@@ -77,6 +77,8 @@ Audio renderThrough(PluginInstance& plugin, RunLoop& runLoop, const Audio& input
         setPosition(pos);
         plugin.process(in, out, frames, context);
         runLoop.advance(1000.0 * frames / input.sampleRate);
+        if (options.afterBlock)
+            options.afterBlock();
         if (options.progress && (pos + frames - lastReport >= total / 20 || pos + frames == total)) {
             lastReport = pos + frames;
             options.progress(pos + frames, total);

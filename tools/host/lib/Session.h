@@ -29,6 +29,8 @@ struct RenderOptions {
     int blockSize = 512;
     // Called now and then with the frames done so far.
     std::function<void(std::size_t done, std::size_t total)> progress;
+    // Called after each block, once the run loop has caught up with it.
+    std::function<void()> afterBlock;
 };
 
 // Runs audio through an instance already configured for its channel count and
