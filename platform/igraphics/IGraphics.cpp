@@ -217,12 +217,18 @@ void IGraphics::EndGestures() {
 }
 
 void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
-    DispatchScope scope(mDispatchDepth);
+    {
+        DispatchScope scope(mDispatchDepth);
+        DispatchMouseDown(x, y, mod);
+    }
+    ReleaseRemoved();
+}
+
+void IGraphics::DispatchMouseDown(float x, float y, const IMouseMod& mod) {
     mLastX = x;
     mLastY = y;
     if (IsPopupMenuOpen()) {
         OnMenuMouseDown(x, y);
-        ReleaseRemoved();
         return;
     }
     if (IsTextEntryOpen()) {
@@ -239,7 +245,6 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
     }
     IControl* c = GetMouseControl(x, y);
     if (!c) {
-        ReleaseRemoved();
         return;
     }
     if (mod.IsRightClick()) {
@@ -249,7 +254,6 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
             // The host's menu for the parameter; the control never sees it.
             const float s = GetTotalScale();
             mDelegate->PopupHostContextMenuForParam(p, x * s, y * s);
-            ReleaseRemoved();
             return;
         }
     }
@@ -263,7 +267,6 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
     mCapture = c;
     c->SetMouseIsDown(true);
     c->OnMouseDown(x, y, mod);
-    ReleaseRemoved();
 }
 
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
@@ -339,7 +342,14 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
         OnMouseDown(x, y, mod);
         return;
     }
-    DispatchScope scope(mDispatchDepth);
+    {
+        DispatchScope scope(mDispatchDepth);
+        DispatchDblClick(x, y, mod);
+    }
+    ReleaseRemoved();
+}
+
+void IGraphics::DispatchDblClick(float x, float y, const IMouseMod& mod) {
     mLastX = x;
     mLastY = y;
     if (IsTextEntryOpen())
@@ -351,7 +361,6 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
     }
     IControl* c = GetMouseControl(x, y);
     if (!c) {
-        ReleaseRemoved();
         return;
     }
     for (int v = 0; v < c->NVals(); ++v) {
@@ -364,7 +373,6 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
     mCapture = c;
     c->SetMouseIsDown(true);
     c->OnMouseDblClick(x, y, mod);
-    ReleaseRemoved();
 }
 
 void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d) {

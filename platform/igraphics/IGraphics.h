@@ -222,6 +222,8 @@ private:
     void ReleaseRemoved();
     void EndGestures();
     void UpdateMouseOver(float x, float y, const IMouseMod& mod);
+    void DispatchMouseDown(float x, float y, const IMouseMod& mod);
+    void DispatchDblClick(float x, float y, const IMouseMod& mod);
     void ForgetControl(IControl* c);
     void CloseOverlaysOf(IControl* c);
     cairo_font_face_t* FontFaceFor(const IText& text) const;
