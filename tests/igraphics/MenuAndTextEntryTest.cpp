@@ -244,3 +244,26 @@ TEST(TextEntry, DoubleClickOnTheOpeningControlCancelsTheEntry) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextEntry, RemovingItsControlDropsTheCompletion) {
+    static int completions = 0;
+    struct Counting : ProbeControl {
+        using ProbeControl::ProbeControl;
+        void OnTextEntryCompletion(const char*, int) override { ++completions; }
+    };
+    FakeDelegate dlg;
+    IGraphics g(dlg, 542, 476);
+    auto* c = g.AttachControl(new Counting(IRECT(10, 10, 110, 30)));
+    g.CreateTextEntry(*c, IText(14.f), c->GetRECT(), "typed");
+    g.RemoveAllControls();
+    EXPECT_FALSE(g.IsTextEntryOpen());
+    g.CommitTextEntry();
+    IKeyPress ret;
+    ret.vk = kVK_RETURN;
+    EXPECT_FALSE(g.OnKeyDown(ret));
+    EXPECT_EQ(completions, 0);
+}
+
+} // namespace
