@@ -53,7 +53,18 @@ PluginInstance::PluginInstance(PluginModule& module, const ClassDescription& cls
                                ComponentHandler& handler)
     : module_(module), host_(host), handler_(handler)
 {
-    IPluginFactory* factory = module.factory();
+    // A failure half-way must still terminate what was initialised.
+    try {
+        create(cls);
+    } catch (...) {
+        teardown();
+        throw;
+    }
+}
+
+void PluginInstance::create(const ClassDescription& cls)
+{
+    IPluginFactory* factory = module_.factory();
     void* obj = nullptr;
     if (factory->createInstance(cls.cid.bytes(), IComponent::iid, &obj) != kResultOk || !obj)
         throw HostError("the factory could not create an instance of '" + cls.name + "'");
@@ -97,26 +108,33 @@ PluginInstance::PluginInstance(PluginModule& module, const ClassDescription& cls
     controller_->setComponentHandler(&handler_);
 }
 
-PluginInstance::~PluginInstance()
+PluginInstance::~PluginInstance() { teardown(); }
+
+void PluginInstance::teardown()
 {
     if (processing_)
         processor_->setProcessing(false);
+    processing_ = false;
     if (active_)
         component_->setActive(false);
+    active_ = false;
     if (controller_)
         controller_->setComponentHandler(nullptr);
     if (connected_) {
         componentPoint_->disconnect(controllerPoint_.get());
         controllerPoint_->disconnect(componentPoint_.get());
     }
+    connected_ = false;
     componentPoint_.reset();
     controllerPoint_.reset();
     if (controllerInitialized_)
         controller_->terminate();
+    controllerInitialized_ = false;
     controller_.reset();
     processor_.reset();
     if (componentInitialized_)
         component_->terminate();
+    componentInitialized_ = false;
     component_.reset();
 }
 

@@ -77,6 +77,9 @@ public:
     void setState(const std::vector<char>& bytes);
 
 private:
+    void create(const ClassDescription& cls);
+    void teardown();
+
     PluginModule& module_;
     HostApplication& host_;
     ComponentHandler& handler_;
