@@ -225,8 +225,8 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
 }
 
 void IGraphics::DispatchMouseDown(float x, float y, const IMouseMod& mod) {
-    mLastX = x;
-    mLastY = y;
+    mLastPx = x * GetTotalScale();
+    mLastPy = y * GetTotalScale();
     if (IsPopupMenuOpen()) {
         OnMenuMouseDown(x, y);
         return;
@@ -272,8 +272,8 @@ void IGraphics::DispatchMouseDown(float x, float y, const IMouseMod& mod) {
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
     {
         DispatchScope scope(mDispatchDepth);
-        mLastX = x;
-        mLastY = y;
+        mLastPx = x * GetTotalScale();
+        mLastPy = y * GetTotalScale();
         IControl* c = mCapture;
         mCapture = nullptr;
         if (c) {
@@ -290,9 +290,12 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
 void IGraphics::OnMouseMove(float x, float y, const IMouseMod& mod) {
     {
         DispatchScope scope(mDispatchDepth);
-        const float dx = x - mLastX, dy = y - mLastY;
-        mLastX = x;
-        mLastY = y;
+        // Movement measured in pixels, then in canvas units at the current
+        // scale: a resize during a drag adds no jump of its own.
+        const float s = GetTotalScale();
+        const float dx = (x * s - mLastPx) / s, dy = (y * s - mLastPy) / s;
+        mLastPx = x * s;
+        mLastPy = y * s;
         if (IsPopupMenuOpen() && !mCapture) {
             OnMenuMouseMove(x, y);
         } else if (mCapture) {
@@ -350,8 +353,8 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
 }
 
 void IGraphics::DispatchDblClick(float x, float y, const IMouseMod& mod) {
-    mLastX = x;
-    mLastY = y;
+    mLastPx = x * GetTotalScale();
+    mLastPy = y * GetTotalScale();
     if (IsTextEntryOpen())
         CommitTextEntry();
     if (mCapture) {

@@ -265,7 +265,7 @@ private:
     IControl* mCapture = nullptr;
     IControl* mMouseOver = nullptr;
     std::vector<int> mGestureParams;  // parameters whose host gesture a click began
-    float mLastX = 0.f, mLastY = 0.f;
+    float mLastPx = 0.f, mLastPy = 0.f;  // last pointer position in pixels
 
     std::map<std::string, cairo_font_face_t*> mFonts;
     mutable cairo_t* mMeasureCr = nullptr;

@@ -320,3 +320,24 @@ TEST(Dispatch, CursorAndURLAreRecorded) {
 }
 
 } // namespace
+
+namespace {
+
+// A drag that rescales the editor: the pointer staying on the same pixel
+// gives no movement, and later movement counts at the new scale.
+TEST(Dispatch, DragDeltasSurviveARescale) {
+    FakeDelegate dlg;
+    IGraphics g(dlg, 542, 476, 60, 1.f);
+    auto* c = static_cast<ProbeControl*>(g.AttachControl(new ProbeControl(IRECT(0, 0, 542, 476))));
+    g.OnMouseDown(100, 100, kLeft);
+    g.OnMouseMove(110, 100, kLeft);  // 10 units at scale 1, pixel 110
+    EXPECT_FLOAT_EQ(c->dragDX, 10.f);
+    g.Resize(542, 476, 2.f, false);
+    g.OnMouseMove(55, 50, kLeft);    // the same pixel at scale 2
+    EXPECT_FLOAT_EQ(c->dragDX, 10.f);
+    g.OnMouseMove(60, 50, kLeft);    // 10 pixels further: 5 units
+    EXPECT_FLOAT_EQ(c->dragDX, 15.f);
+    g.OnMouseUp(60, 50, kLeft);
+}
+
+} // namespace
