@@ -238,11 +238,10 @@ bool IGraphics::OnMenuKey(const IKeyPress& key) {
     case kVK_UP:
     case kVK_DOWN: {
         const int step = key.vk == kVK_UP ? -1 : 1;
-        int i = lvl.highlighted;
+        // From no highlight, Down starts at the first item and Up at the last.
+        int i = lvl.highlighted < 0 ? (step > 0 ? -1 : 0) : lvl.highlighted;
         for (int k = 0; k < n; ++k) {
             i = (i + step + n) % n;
-            if (i < 0)
-                i = n - 1;
             if (selectable(i)) {
                 lvl.highlighted = i;
                 break;

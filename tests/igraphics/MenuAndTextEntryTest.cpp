@@ -92,6 +92,12 @@ TEST(PopupMenu, ChoicesAndDismissals) {
              s.g.OnKeyDown(down);  // the separator is skipped: "User"
              s.g.OnKeyDown(ret);
          }, "menu:2:root"},
+        {"Up from no highlight wraps to the last choosable item", [](MenuScene& s) {
+             IKeyPress up; up.vk = kVK_UP;
+             IKeyPress ret; ret.vk = kVK_RETURN;
+             s.g.OnKeyDown(up);  // "Version" is disabled: "User"
+             s.g.OnKeyDown(ret);
+         }, "menu:2:root"},
         {"the control removed while its menu is open hears nothing",
          [](MenuScene& s) {
              s.c->log.push_back("kept");
