@@ -71,9 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PassCase {"stereo_bypass", 2, 48000.0, {"--param", "Bypass=on"}, 0.0},
         PassCase {"mono_bypass", 1, 44100.0, {"--param", "Bypass=on", "--block", "333"}, 0.0},
+        PassCase {"stereo_bypass_64bit", 2, 48000.0, {"--param", "Bypass=on", "--double"}, 0.0},
         PassCase {"stereo_defaults", 2, 44100.0, {"--param", "High-Pass On=off", "--param", "Low-Pass On=off"}, 1e-5},
         PassCase {"mono_defaults_96k", 1, 96000.0,
-                  {"--param", "High-Pass On=off", "--param", "Low-Pass On=off", "--block", "1000"}, 1e-5}),
+                  {"--param", "High-Pass On=off", "--param", "Low-Pass On=off", "--block", "1000"}, 1e-5},
+        PassCase {"stereo_defaults_64bit", 2, 48000.0,
+                  {"--param", "High-Pass On=off", "--param", "Low-Pass On=off", "--double"}, 1e-5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {

@@ -168,7 +168,7 @@ std::string PluginInstance::valueText(ParamID id, double normalized) const
     return strings::toUtf8(text, 128);
 }
 
-void PluginInstance::configure(int channels, double sampleRate, int maxBlock, int32 processMode)
+void PluginInstance::configure(int channels, double sampleRate, int maxBlock, int32 processMode, bool doublePrecision)
 {
     SpeakerArrangement arr = channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo;
     SpeakerArrangement in = arr, out = arr;
@@ -180,13 +180,17 @@ void PluginInstance::configure(int channels, double sampleRate, int maxBlock, in
         throw HostError("the plug-in does not accept " + std::string(channels == 1 ? "mono" : "stereo") + " audio");
     component_->activateBus(kAudio, kInput, 0, true);
     component_->activateBus(kAudio, kOutput, 0, true);
-    if (processor_->canProcessSampleSize(kSample32) != kResultOk)
-        throw HostError("the plug-in cannot process 32-bit audio");
-    ProcessSetup setup {processMode, kSample32, maxBlock, sampleRate};
+    const int32 sampleSize = doublePrecision ? kSample64 : kSample32;
+    if (processor_->canProcessSampleSize(sampleSize) != kResultOk)
+        throw HostError(std::string("the plug-in cannot process ") + (doublePrecision ? "64" : "32") + "-bit audio");
+    ProcessSetup setup {processMode, sampleSize, maxBlock, sampleRate};
     if (processor_->setupProcessing(setup) != kResultOk)
         throw HostError("the plug-in refused the processing setup");
     channels_ = channels;
     processMode_ = processMode;
+    double_ = doublePrecision;
+    in64_.assign(static_cast<std::size_t>(channels), std::vector<double>(static_cast<std::size_t>(std::max(1, maxBlock))));
+    out64_ = in64_;
 }
 
 void PluginInstance::setActive(bool on)
@@ -235,10 +239,28 @@ void PluginInstance::process(const float* const* in, float* const* out, int fram
     inBus.channelBuffers32 = inPtrs;
     outBus.numChannels = channels_;
     outBus.channelBuffers32 = outPtrs;
+    double* inPtrs64[2] = {nullptr, nullptr};
+    double* outPtrs64[2] = {nullptr, nullptr};
+    if (double_) {
+        for (int c = 0; c < channels_; ++c) {
+            auto& i64 = in64_[static_cast<std::size_t>(c)];
+            auto& o64 = out64_[static_cast<std::size_t>(c)];
+            if (i64.size() < static_cast<std::size_t>(frames)) {
+                i64.resize(static_cast<std::size_t>(frames));
+                o64.resize(static_cast<std::size_t>(frames));
+            }
+            for (int i = 0; i < frames; ++i)
+                i64[static_cast<std::size_t>(i)] = in[c][i];
+            inPtrs64[c] = i64.data();
+            outPtrs64[c] = o64.data();
+        }
+        inBus.channelBuffers64 = inPtrs64;
+        outBus.channelBuffers64 = outPtrs64;
+    }
 
     ProcessData data;
     data.processMode = processMode_;
-    data.symbolicSampleSize = kSample32;
+    data.symbolicSampleSize = double_ ? kSample64 : kSample32;
     data.numSamples = frames;
     data.numInputs = 1;
     data.numOutputs = 1;
@@ -248,6 +270,10 @@ void PluginInstance::process(const float* const* in, float* const* out, int fram
     data.outputParameterChanges = &outChanges_;
     data.processContext = &context;
     tresult r = processor_->process(data);
+    if (double_ && r == kResultOk)
+        for (int c = 0; c < channels_; ++c)
+            for (int i = 0; i < frames; ++i)
+                out[c][i] = static_cast<float>(out64_[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)]);
     inChanges_.clear();
     outChanges_.clear();
     if (r != kResultOk)

@@ -58,15 +58,17 @@ public:
     std::vector<ParamDescription> parameters() const;
     std::string valueText(Steinberg::Vst::ParamID id, double normalized) const;
 
-    // Selects mono or stereo main buses, activates them and sets up processing.
-    void configure(int channels, double sampleRate, int maxBlock, Steinberg::int32 processMode);
+    // Selects mono or stereo main buses, activates them and sets up processing
+    // with 32-bit (or, when asked, 64-bit) sample buffers.
+    void configure(int channels, double sampleRate, int maxBlock, Steinberg::int32 processMode,
+                   bool doublePrecision = false);
     void setActive(bool on);
     void setProcessing(bool on);
 
     // Sets a parameter on the controller and queues it for the next process call.
     void setParameter(Steinberg::Vst::ParamID id, double normalized);
 
-    // One block of 32-bit audio. frames may be 0 (a parameter flush).
+    // One block of audio (handed over as 64-bit when so configured). frames may be 0 (a parameter flush).
     void process(const float* const* in, float* const* out, int frames, Steinberg::Vst::ProcessContext& context);
 
     // Tells the plug-in about the channel it sits on, as a mixing host does
@@ -91,6 +93,8 @@ private:
     bool componentInitialized_ = false, controllerInitialized_ = false, connected_ = false;
     bool active_ = false, processing_ = false;
     int channels_ = 0;
+    bool double_ = false;
+    std::vector<std::vector<double>> in64_, out64_;
     Steinberg::int32 processMode_ = Steinberg::Vst::kRealtime;
     ParameterChanges inChanges_, outChanges_;
 };

@@ -15,6 +15,7 @@ struct RenderRequest {
     std::string stateIn, stateOut;
     std::string bundle;
     bool showProgress = true;
+    bool doublePrecision = false; // hand the plug-in 64-bit buffers
 };
 
 struct RenderResult {

@@ -96,7 +96,7 @@ RenderResult renderFile(const RenderRequest& request)
     for (const auto& s : settings)
         plugin.setParameter(s.param.id, s.normalized);
 
-    plugin.configure(nch, result.input.sampleRate, request.blockSize, Steinberg::Vst::kOffline);
+    plugin.configure(nch, result.input.sampleRate, request.blockSize, Steinberg::Vst::kOffline, request.doublePrecision);
     plugin.setActive(true);
     plugin.setProcessing(true);
 
@@ -120,7 +120,7 @@ RenderResult renderFile(const RenderRequest& request)
 int runRender(const std::vector<std::string>& argv)
 {
     auto args = parseArgs(argv,
-                          {{"param", true, true}, {"block"}, {"state-in"}, {"state-out"}, {"bundle"}},
+                          {{"param", true, true}, {"block"}, {"state-in"}, {"state-out"}, {"double", false}, {"bundle"}},
                           2, 2, "render");
     RenderRequest request;
     request.input = args.positionals[0];
@@ -129,6 +129,7 @@ int runRender(const std::vector<std::string>& argv)
     request.stateIn = args.get("state-in");
     request.stateOut = args.get("state-out");
     request.bundle = args.get("bundle", defaultBundlePath());
+    request.doublePrecision = args.has("double");
     if (args.has("block")) {
         long block = 0;
         if (!parseInt(args.get("block"), block) || block < 1 || block > 65536)
