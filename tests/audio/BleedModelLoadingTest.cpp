@@ -86,4 +86,12 @@ TEST(BleedModelLoading, ALoadedModelIsInstalledInTheGate) {
     EXPECT_EQ(h.path->bandGainGate.model.weights, record);
 }
 
+TEST(BleedModelLoading, TheBuiltBundlesModelLoads) {
+    const fs::path bundled = fs::path(TAMBERLY_BUNDLE_DIR) / "Contents" / "Resources" / "band_gain_bin.bin";
+    if (!fs::exists(bundled)) GTEST_SKIP() << "the bundle holds no model file yet";
+    const auto load = brackmoore::plugin::loadBleedModel(bundled, " (bundle)");
+    EXPECT_EQ(load.status, kLead + " \xC2\xB7 model: band_gain_bin (bundle)");
+    EXPECT_TRUE(load.weights);
+}
+
 } // namespace

@@ -1,0 +1,133 @@
+// The whole audio path at 48 kHz stereo with every stage awake and a loaded
+// (random) bleed model, in host-sized blocks.
+// Counters: realtime = share of one core the chain takes at 48 kHz;
+// worst_block = the slowest single block as a share of that block's own
+// duration, in this thread's CPU time (a busy machine's preemptions excluded);
+// worst_block_wall = the same in wall-clock time.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include <time.h>
+
+#include "log/DetectionLog.h"
+#include "plugin/EParams.h"
+#include "plugin/audio/AudioPath.h"
+
+namespace {
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+using brackmoore::plugin::AudioPath;
+using brackmoore::plugin::BleedWeights;
+constexpr double kSampleRate = 48000.0;
+
+std::unique_ptr<BleedWeights> randomWeights() {
+    auto w = std::make_unique<BleedWeights>();
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> dist(-0.08f, 0.08f);
+    brackmoore::dsp::bandgainio::detail::forEachField(*w, [&](float* data, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) data[i] = dist(rng);
+    });
+    w->floorDb = -40.0f;
+    return w;
+}
+
+// Every parameter at its default, then every stage switched on.
+std::array<double, kNumParams> busyParams() {
+    std::array<double, kNumParams> p = {0, 0, 0, 0, 20, 20000, 1, 1, 0, 0, 0, 9000,
+                                        0, -50, 0, 2000, 30, -20, 0, 10000, 38, 0, 1, 3};
+    p[kBleedReduction] = 100;
+    p[kFeedbackReduction] = 100;
+    p[kHighPass] = 90;
+    p[kLowPass] = 15000;
+    p[kAir] = 60;
+    p[kRideStrength] = 6;
+    p[kVoiceFloor] = -70;
+    p[kSaturation] = 50;
+    p[kTopSaturation] = 40;
+    return p;
+}
+
+// A wavering voice with a steady tone in it, different on the two channels,
+// so the chain runs stereo and the feedback stage has something to cut.
+std::vector<double> signal(std::size_t frames, std::uint32_t seed) {
+    std::vector<double> out(frames);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    double phase = 0.0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / kSampleRate;
+        phase += 2.0 * std::numbers::pi * 220.0 * (1.0 + 0.01 * std::sin(2.0 * std::numbers::pi * 5.0 * t)) / kSampleRate;
+        double s = 0.0;
+        for (int k = 1; k <= 8; ++k) s += std::sin(k * phase) / k;
+        out[i] = 0.12 * s + 0.01 * noise(rng) + 0.05 * std::sin(2.0 * std::numbers::pi * 1500.0 * t);
+    }
+    return out;
+}
+
+void Chain(benchmark::State& state) {
+    const int blockFrames = static_cast<int>(state.range(0));
+    brackmoore::plugin::DetectionLog log;
+    std::atomic<bool> logging{false};
+    std::atomic<int> inputMode{0};
+    auto path = std::make_unique<AudioPath>(0, true, log, logging, inputMode);
+    path->installBleedWeights(randomWeights());
+    const auto params = busyParams();
+    path->prepare(params.data(), {kSampleRate, blockFrames, 2});
+
+    const std::size_t frames = 48000 * 4; // four seconds, looped
+    const auto in0 = signal(frames, 1), in1 = signal(frames, 2);
+    std::vector<double> out0(static_cast<std::size_t>(blockFrames)), out1(out0.size());
+    brackmoore::plugin::BlockInfo info{2, 2, 0.0, true};
+    std::size_t at = 0;
+    auto runBlock = [&] {
+        if (at + static_cast<std::size_t>(blockFrames) > frames) at = 0;
+        double* ins[] = {const_cast<double*>(in0.data()) + at, const_cast<double*>(in1.data()) + at};
+        double* outs[] = {out0.data(), out1.data()};
+        path->processBlock(ins, outs, blockFrames, params.data(), info);
+        at += static_cast<std::size_t>(blockFrames);
+        info.samplePosition += blockFrames;
+    };
+    // Warm up past the bleed gate's first analyses and its amount ramp.
+    for (int i = 0; i < 3 * 48000 / blockFrames; ++i) runBlock();
+
+    const int blocksPerIteration = 48000 / blockFrames;
+    double worst = 0.0, worstWall = 0.0;
+    for (auto _ : state) {
+        for (int b = 0; b < blocksPerIteration; ++b) {
+            const auto w0 = std::chrono::steady_clock::now();
+            const double c0 = threadSeconds();
+            runBlock();
+            const double c1 = threadSeconds();
+            const auto w1 = std::chrono::steady_clock::now();
+            worst = std::max(worst, c1 - c0);
+            worstWall = std::max(worstWall, std::chrono::duration<double>(w1 - w0).count());
+        }
+        benchmark::DoNotOptimize(out0.data());
+    }
+    const double audioSeconds =
+        static_cast<double>(blocksPerIteration) * blockFrames / kSampleRate * static_cast<double>(state.iterations());
+    state.counters["realtime"] =
+        benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["worst_block"] = worst / (blockFrames / kSampleRate);
+    state.counters["worst_block_wall"] = worstWall / (blockFrames / kSampleRate);
+    state.counters["notches"] = path->notchCount.load();
+    state.counters["mode"] = path->channelPathMode.load();
+}
+
+} // namespace
+
+BENCHMARK(Chain)->Arg(32)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
