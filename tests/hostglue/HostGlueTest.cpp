@@ -80,6 +80,7 @@ TEST(HostGlueTest, TrackLabelsFromReaperOrTheChannelContext) {
     const LabelCase cases[] = {
         {"named REAPER track", true, true, true, "Vox", 3, "", 0, "#3: Vox"},
         {"unnamed REAPER track", true, true, true, "", 3, "", 0, "#3"},
+        {"track number beyond int", true, true, true, "Vox", 1e300, "", 0, "#0: Vox"},
         {"null REAPER function falls back", true, false, true, "Vox", 3, "Lead", 2, "#2: Lead"},
         {"failed REAPER call falls back", true, true, false, "Vox", 3, "Lead", 2, "#2: Lead"},
         {"channel context", false, true, true, "", 0, "Lead", 2, "#2: Lead"},

@@ -11,6 +11,12 @@ namespace brackmoore::plugin {
 namespace {
 constexpr int kCustomColourFlag = 0x1000000;
 
+// REAPER hands integers over as doubles; one outside int range (or NaN) counts as 0
+// rather than being converted with undefined results.
+int truncatedInt(double v) {
+    return v >= -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0;
+}
+
 // printf-style into at most `limit` characters.
 template <typename... Args>
 std::string formatLimited(std::size_t limit, const char* format, Args... args) {
@@ -51,7 +57,7 @@ std::string HostGlue::trackLabel(const ChannelContextInfo& channel) const {
             char name[512] = {};
             if (reaperTrackInfoString(track, "P_NAME", name, false)) {
                 name[sizeof name - 1] = 0;
-                const int number = static_cast<int>(reaperTrackInfoValue(track, "IP_TRACKNUMBER"));
+                const int number = truncatedInt(reaperTrackInfoValue(track, "IP_TRACKNUMBER"));
                 return name[0] == 0 ? formatLimited(160, "#%d", number) : formatLimited(160, "#%d: %s", number, name);
             }
         }
@@ -63,7 +69,7 @@ std::string HostGlue::trackLabel(const ChannelContextInfo& channel) const {
 bool HostGlue::trackColour(const ChannelContextInfo& channel, int& red, int& green, int& blue) const {
     if (reaperHost && reaperTrackInfoValue && reaperColorFromNative) {
         if (reaper::MediaTrack* track = reaperTrack()) {
-            const int value = static_cast<int>(reaperTrackInfoValue(track, "I_CUSTOMCOLOR"));
+            const int value = truncatedInt(reaperTrackInfoValue(track, "I_CUSTOMCOLOR"));
             if (value & kCustomColourFlag) {
                 reaperColorFromNative(value & 0xFFFFFF, &red, &green, &blue);
                 return true;
