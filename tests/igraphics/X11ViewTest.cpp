@@ -13,6 +13,7 @@
 // After our headers: Xlib defines macros such as Bool.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -260,6 +261,41 @@ TEST(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(probe->log, (std::vector<std::string>{"down", "up"}));
+
+    // Two quick presses make a double click.
+    send(ButtonPress, 5000);
+    send(ButtonRelease, 5010);
+    send(ButtonPress, 5150);
+    send(ButtonRelease, 5160);
+    XSync(host, False);
+    for (int i = 0; i < 200 && probe->log.size() < 6; ++i) {
+        frame.Turn();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(probe->log, (std::vector<std::string>{"down", "up", "down", "up", "dbl", "up"}));
+
+    // Keys typed through the server reach the open text entry.
+    dlg.GetUI()->CreateTextEntry(*probe, IText(14.f), IRECT(300, 300, 400, 320), "off");
+    auto key = [&](KeySym sym) {
+        XEvent ev{};
+        ev.xkey.type = KeyPress;
+        ev.xkey.display = host;
+        ev.xkey.window = child;
+        ev.xkey.root = DefaultRootWindow(host);
+        ev.xkey.keycode = XKeysymToKeycode(host, sym);
+        ev.xkey.same_screen = True;
+        XSendEvent(host, child, False, KeyPressMask, &ev);
+    };
+    key(XK_5);
+    key(XK_0);
+    key(XK_BackSpace);
+    key(XK_Return);
+    XSync(host, False);
+    for (int i = 0; i < 200 && dlg.GetUI()->IsTextEntryOpen(); ++i) {
+        frame.Turn();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(probe->log.back(), "text:5");
 
     // A resize asked by the editor goes through the host's frame.
     dlg.GetUI()->Resize(542, 476, 1.25f, true);
