@@ -13,15 +13,15 @@ namespace brackmoore::dsp {
 
 // Soft, slightly asymmetric shaper: an odd soft clip plus a small even part,
 //   g / sqrt(1 + 0.4386 g²) + 0.093 g² / (1 + 0.9064516 g²),
-// evaluated over one division. Zero and non-finite inputs give 0; beyond
-// |g| = 1e15 the curve has reached its limits.
+// evaluated over one division. Zero and non-finite inputs give 0. The one-division
+// form overflows from |g| of about 7e12, so large magnitudes take the
+// sign(g) / sqrt(1/g² + 0.4386) + 0.093 / (1/g² + 0.9064516) form, which has
+// reached its limits there and never overflows.
 inline float saturationShape(float g) {
     if (!std::isfinite(g)) return 0.0f;
-    const float magnitude = std::fabs(g);
-    if (magnitude > 1e15f) {
-        constexpr float oddLimit = 1.50996f;  // 1 / sqrt(0.4386)
-        constexpr float evenLimit = 0.102598f; // 0.093 / 0.9064516
-        return (g > 0.0f ? oddLimit : -oddLimit) + evenLimit;
+    if (std::fabs(g) > 1e6f) {
+        const float inverse = 1.0f / (g * g);
+        return (g > 0.0f ? 1.0f : -1.0f) / std::sqrt(inverse + 0.4386f) + 0.093f / (inverse + 0.9064516f);
     }
     const float g2 = g * g;
     const float root = std::sqrt(1.0f + 0.4386f * g2);

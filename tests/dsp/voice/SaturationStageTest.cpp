@@ -34,6 +34,21 @@ std::vector<float> runMono(Stage& s, const std::vector<float>& x) {
 
 } // namespace
 
+TEST(SaturationStage, ShaperValues) {
+    // Limits for large |g|: ±1/sqrt(0.4386) plus the even part's 0.093/0.9064516.
+    constexpr float kUp = 1.5099609f + 0.1025979f, kDown = -1.5099609f + 0.1025979f;
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float g, expected, tolerance;
+    } cases[] = {
+        {0.0f, 0.0f, 0.0f},   {1.0f, 0.8825f, 1e-4f}, {-1.0f, -0.7850f, 1e-4f},
+        {1e4f, kUp, 1e-6f},   {1e13f, kUp, 1e-6f},    {-1e14f, kDown, 1e-6f},
+        {9e14f, kUp, 1e-6f},  {-3e38f, kDown, 1e-6f}, {inf, 0.0f, 0.0f},
+        {-inf, 0.0f, 0.0f},   {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(saturationShape(c.g), c.expected, c.tolerance) << c.g;
+}
+
 TEST(SaturationStage, MakeupTableFollowsDrive) {
     const Stage low = makeStage(0, 0.0f, 20.0f, 20000.0f);
     EXPECT_NEAR(low.makeup[0], 1.001f, 0.001f);
