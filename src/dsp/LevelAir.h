@@ -91,8 +91,8 @@ public:
         constexpr double attackTimes[kBands] = {0.012, 0.008, 0.004, 0.002};
         constexpr double releaseTimes[kBands] = {0.05, 0.04, 0.03, 0.025};
         for (std::size_t k = 0; k < kBands; ++k) {
-            attack[k] = std::exp(-1.0 / (attackTimes[k] * sampleRate));
-            release[k] = std::exp(-1.0 / (releaseTimes[k] * sampleRate));
+            attack[k] = std::exp(-1.0 / std::max(1.0, attackTimes[k] * sampleRate));
+            release[k] = std::exp(-1.0 / std::max(1.0, releaseTimes[k] * sampleRate));
         }
         updateInterval = static_cast<std::int32_t>(
             std::max(1.0, std::round(static_cast<double>(settings.updateSeconds) * sampleRate)));

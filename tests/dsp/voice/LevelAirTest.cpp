@@ -115,11 +115,21 @@ TEST(LevelAir, ResetReturnsToFreshlyPreparedState) {
 }
 
 TEST(LevelAir, PreparationBySampleRate) {
+    // Band 3 follows with 2 ms attack and 25 ms release; a time shorter than one
+    // sample (very low rates) gives the one-sample pole e^-1.
     const struct {
         float rate;
         int interval;
-    } cases[] = {{44100.0f, 7}, {48000.0f, 8}, {96000.0f, 16}};
-    for (const auto& c : cases) EXPECT_EQ(makeAir(0.0, c.rate).updateInterval, c.interval) << c.rate;
+        double attack3, release3;
+    } cases[] = {{44100.0f, 7, 0.988726, 0.999093}, {48000.0f, 8, 0.989637, 0.999167},
+                 {96000.0f, 16, 0.994805, 0.999583}, {100.0f, 1, 0.367879, 0.670320},
+                 {1.0f, 1, 0.367879, 0.367879}};
+    for (const auto& c : cases) {
+        const Air a = makeAir(0.0, c.rate);
+        EXPECT_EQ(a.updateInterval, c.interval) << c.rate;
+        EXPECT_NEAR(a.attack[3], c.attack3, 1e-6) << c.rate;
+        EXPECT_NEAR(a.release[3], c.release3, 1e-6) << c.rate;
+    }
     // Air Freq beyond 0.45 x the rate is designed at that limit.
     const Air limited = makeAir(0.0, 22050.0f, 14000.0f);
     const Air atLimit = makeAir(0.0, 22050.0f, 9922.5f);
