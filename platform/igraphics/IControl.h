@@ -38,6 +38,8 @@ public:
     // (sent to the host).
     virtual void OnMouseDblClick(float x, float y, const IMouseMod& mod);
     virtual void OnMouseWheel(float x, float y, const IMouseMod& mod, float d) {}
+    // Controls that answer the wheel say so; only they get it (inside a host gesture).
+    virtual bool HandlesMouseWheel() const { return false; }
     // Default: sets the mouse-over flag and redraws; mouse-out clears it.
     virtual void OnMouseOver(float x, float y, const IMouseMod& mod);
     virtual void OnMouseOut();

@@ -384,7 +384,7 @@ void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d) {
     {
         DispatchScope scope(mDispatchDepth);
         IControl* c = GetMouseControl(x, y);
-        if (c) {
+        if (c && c->HandlesMouseWheel()) {
             std::vector<int> params;
             for (int v = 0; v < c->NVals(); ++v)
                 if (c->GetParamIdx(v) > kNoParameter)

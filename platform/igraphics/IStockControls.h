@@ -147,6 +147,7 @@ public:
     void OnMouseUp(float x, float y, const IMouseMod& mod) override;
     void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;
     void OnMouseWheel(float x, float y, const IMouseMod& mod, float d) override;
+    bool HandlesMouseWheel() const override { return true; }
     void OnTextEntryCompletion(const char* text, int valIdx) override;
 
     // The part of the track from its start (bottom or left) up to the value.
@@ -191,6 +192,7 @@ public:
     void OnMouseUp(float x, float y, const IMouseMod& mod) override;
     void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;
     void OnMouseWheel(float x, float y, const IMouseMod& mod, float d) override;
+    bool HandlesMouseWheel() const override { return true; }
     void OnTextEntryCompletion(const char* text, int valIdx) override;
 
     // The value arc from the anchor to angle, in the extra-1 colour.

@@ -138,6 +138,7 @@ TEST(Knob, DragTurnsByGearingAndTheIndicatorFollowsTheValue) {
         k = static_cast<RecordingKnob*>(gr->AttachControl(new RecordingKnob(
             IRECT(0, 0, 60, 60), 0, "", DEFAULT_STYLE.WithShowLabel(false).WithShowValue(false), false, false,
             -135.f, 135.f, -135.f, EDirection::Vertical, 4.0, 2.f)));
+        gr->AttachControl(new ProbeControl(IRECT(80, 80, 120, 120), 1));
     });
     EXPECT_DOUBLE_EQ(k->GetValue(), 0.5);  // the parameter's value on attaching
     g.OnMouseDown(30, 30, kLeft);
@@ -151,6 +152,14 @@ TEST(Knob, DragTurnsByGearingAndTheIndicatorFollowsTheValue) {
     EXPECT_FLOAT_EQ(k->GetTrackSize(), 2.f);
     EXPECT_EQ(dlg.Count("begin 0"), 1);
     EXPECT_EQ(dlg.Count("end 0"), 1);
+    // The wheel turns it inside a gesture of its own; a control that ignores the
+    // wheel gets no gesture.
+    g.OnMouseWheel(30, 30, IMouseMod(), 1.f);
+    EXPECT_NEAR(k->GetValue(), 0.76, 1e-6);
+    EXPECT_EQ(dlg.Count("begin 0"), 2);
+    EXPECT_EQ(dlg.Count("end 0"), 2);
+    g.OnMouseWheel(100, 100, IMouseMod(), 1.f);
+    EXPECT_EQ(dlg.Count("begin"), 2);
 }
 
 TEST(Caption, ShowsTheValueWithLabelAndEditsItByTextOrMenu) {
