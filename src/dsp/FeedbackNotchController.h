@@ -232,7 +232,8 @@ public:
 private:
     std::uint64_t samplesFor(float seconds) const {
         const double samples = static_cast<double>(seconds) * static_cast<double>(settings.sampleRate);
-        if (!(samples >= 0.0 && samples < 1.8e19)) return 0;  // no conversion of NaN or out-of-range values
+        if (!(samples >= 0.0)) return 0;  // NaN
+        if (samples >= 1.8e19) return UINT64_MAX;  // an endless time stays endless
         return static_cast<std::uint64_t>(samples);
     }
 

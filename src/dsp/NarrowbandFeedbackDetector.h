@@ -110,7 +110,8 @@ public:
         lowBin = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(settings.minFrequencyHz * k)));
         const float high = std::floor(k * settings.maxFrequencyHz);
         highBin = high >= static_cast<float>(N / 2 - 1) ? N / 2 - 1 : static_cast<std::size_t>(high);
-        if (lowBin + 2 * settings.floorGuardBins >= highBin)
+        // lowBin + 2 * guard >= highBin, without letting a huge guard wrap around.
+        if (highBin <= lowBin || settings.floorGuardBins >= (highBin - lowBin + 1) / 2)
             throw std::invalid_argument("detector range is too narrow for its neighbourhood");
 
         for (std::size_t i = 0; i < N; ++i)
@@ -562,7 +563,8 @@ private:
 
     bool isIsolated(std::size_t c) const {
         const double ref = std::max(power[c], 1e-30);
-        const std::size_t s = static_cast<std::size_t>(settings.harmonicSearchBins);
+        // Windows wider than the range reach no further bins: capping keeps every sum below wrap-around.
+        const std::size_t s = static_cast<std::size_t>(std::min<std::uint64_t>(settings.harmonicSearchBins, highBin));
         const double subLimit = static_cast<double>(settings.subharmonicPowerRatio) * ref;
         // A stronger bin near half or a third of the candidate makes it an overtone.
         for (double divisor : {2.0, 3.0}) {
@@ -578,7 +580,7 @@ private:
         if (!(local > 0.0) || settings.harmonicsExamined < 1) return true;
         std::uint64_t examined = 0;
         std::uint64_t present = 0;
-        for (std::uint64_t n = 2; n <= settings.harmonicsExamined + 1 && n * c <= highBin; ++n) {
+        for (std::uint64_t n = 2; n - 1 <= settings.harmonicsExamined && n * c <= highBin; ++n) {
             const std::size_t centre = static_cast<std::size_t>(n * c);
             const double mn = maxPower(centre > s ? centre - s : 0, std::min(centre + s, highBin));
             ++examined;

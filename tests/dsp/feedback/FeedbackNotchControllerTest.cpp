@@ -190,6 +190,34 @@ TEST(FeedbackNotchController, SlotLifeHoldsReleasesAndFloorsOnATimeline) {
     }
 }
 
+TEST(FeedbackNotchController, EndlessTimesNeverRunOut) {
+    // A time too long to count in samples behaves as endless, never as zero.
+    struct Case {
+        const char* name;
+        float holdSeconds, strongHoldSeconds;
+        double atSeconds;
+        float depthDb;  // expected depth of a 20 dB slot in silence
+    };
+    const float kEndless = INFINITY;
+    for (const Case& k : {Case{"endless hold", kEndless, 10.0f, 15.0, 20.0f},
+                          Case{"huge hold", 1e16f, 10.0f, 15.0, 20.0f},
+                          Case{"endless strong hold", 0.5f, kEndless, 15.0, 5.0f},
+                          Case{"huge strong hold", 0.5f, 1e16f, 15.0, 5.0f}}) {
+        SCOPED_TRACE(k.name);
+        auto c = std::make_unique<Controller>();
+        Controller::Settings s;
+        s.maxDepthDb = 30.0f;
+        s.holdSeconds = k.holdSeconds;
+        s.strongHoldSeconds = k.strongHoldSeconds;
+        c->prepare(s);
+        runSilence(*c, 1);
+        c->admit(2000.0f, 20.0f);
+        runUntil(*c, std::uint64_t(k.atSeconds * kRate));
+        ASSERT_TRUE(c->slots[0].active);
+        EXPECT_FLOAT_EQ(c->slots[0].depthDb, k.depthDb);
+    }
+}
+
 TEST(FeedbackNotchController, AmountZeroStopsAdmissionAndFreesEverySlot) {
     auto c = makeController();
     runSilence(*c, 1);

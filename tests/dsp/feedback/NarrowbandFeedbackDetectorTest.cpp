@@ -134,6 +134,28 @@ TEST(NarrowbandFeedbackDetector, DerivesItsBinRangeFromRateAndFrequencies) {
     }
     EXPECT_EQ(d->settings.sampleRate, 3100000.0f);
     EXPECT_EQ(d->highBin, 7u);
+
+    // A guard so wide that twice it wraps around must still be refused.
+    struct Narrow {
+        std::uint64_t guard, reach;
+        bool accepted;
+    };
+    constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
+    for (Narrow n : {Narrow{253, 254, true}, Narrow{254, 255, false}, Narrow{kTop - 1, kTop, false},
+                     Narrow{(kTop >> 1) + 1, (kTop >> 1) + 2, false}}) {
+        Detector::Settings s = controllerSettings(48000.0f);  // bins 4 ... 512
+        s.floorGuardBins = n.guard;
+        s.floorNeighbourhoodBins = n.reach;
+        auto fresh = std::make_unique<Detector>();
+        bool accepted = true;
+        try {
+            fresh->configure(s);
+        } catch (const std::invalid_argument& e) {
+            accepted = false;
+            EXPECT_EQ(std::string(e.what()), "detector range is too narrow for its neighbourhood");
+        }
+        EXPECT_EQ(accepted, n.accepted) << "guard " << n.guard;
+    }
 }
 
 TEST(NarrowbandFeedbackDetector, FirstSnapshotWaitsForAFullRingPlusThePhase) {
@@ -322,6 +344,29 @@ TEST(NarrowbandFeedbackDetector, SpreadRatingAgreesWithTheSingleBinQuery) {
         while (d->evaluationPending) d->processSample(next());
         for (std::size_t bin = d->lowBin; bin <= d->highBin; ++bin)
             ASSERT_EQ(d->prominence[bin], queried[bin]) << "hop " << c.hop << " bin " << bin;
+    }
+}
+
+TEST(NarrowbandFeedbackDetector, HarmonicTestsHoldForSettingsAtTheTopOfTheirRange) {
+    // A fundamental with its second and third harmonic 6 dB down is not
+    // isolated, however many harmonics may be examined or however wide the
+    // search windows are (a window wider than the range covers the range).
+    constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
+    struct Case {
+        std::uint64_t examined, searchBins;
+    };
+    for (Case c : {Case{4, 2}, Case{kTop, 2}, Case{kTop - 1, 2}, Case{4, 5000}, Case{4, kTop}}) {
+        Detector::Settings s = controllerSettings(48000.0f);
+        s.harmonicsExamined = c.examined;
+        s.harmonicSearchBins = c.searchBins;
+        auto d = makeDetector(s);
+        const double f0 = binCentre(1000.0);
+        Tone h1{f0, 0.2}, h2{2 * f0, 0.1}, h3{3 * f0, 0.1};
+        Noise noise(1e-4f);
+        run(*d, kFirstDecision, [&](long) { return h1.next() + h2.next() + h3.next() + noise.next(); });
+        ASSERT_TRUE(d->hasHistory);
+        EXPECT_NEAR(d->candidateHz, f0, 1.0) << c.examined << " " << c.searchBins;
+        EXPECT_FALSE(d->isolated) << c.examined << " " << c.searchBins;
     }
 }
 

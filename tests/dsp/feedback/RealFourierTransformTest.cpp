@@ -95,6 +95,65 @@ TYPED_TEST(RealFourierTransformTest, InverseOfFlatSpectrumIsImpulseAndIgnoresEdg
     for (std::size_t n = 0; n < N; ++n) EXPECT_NEAR(b[n], a[n], 1e-6f) << n;
 }
 
+// The transform computed plainly, one butterfly at a time, from the object's
+// own tables: the fast stages must give the same bits.
+template <std::size_t N>
+void plainTransform(const RealFourierTransform<N>& t, std::vector<float>& re, std::vector<float>& im, bool conjugate) {
+    for (std::size_t half = 1; half < N; half *= 2) {
+        const std::size_t span = 2 * half, stride = N / span;
+        for (std::size_t s = 0; s < N; s += span) {
+            for (std::size_t j = 0; j < half; ++j) {
+                const float c = t.cosTable[j * stride];
+                const float sn = conjugate ? -t.sinTable[j * stride] : t.sinTable[j * stride];
+                const std::size_t a = s + j, b = a + half;
+                const float tr = re[b] * c - im[b] * sn;
+                const float ti = re[b] * sn + im[b] * c;
+                re[b] = re[a] - tr;
+                im[b] = im[a] - ti;
+                re[a] = re[a] + tr;
+                im[a] = im[a] + ti;
+            }
+        }
+    }
+}
+
+TYPED_TEST(RealFourierTransformTest, MatchesThePlainButterfliesBitForBit) {
+    constexpr auto N = TestFixture::N;
+    constexpr auto B = TestFixture::B;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<float> x(N);
+        for (auto& v : x) v = u(rng) * (round == 2 ? 1e30f : 1.0f);
+        std::vector<float> re(N), im(N, 0.0f);
+        for (std::size_t k = 0; k < N; ++k) re[k] = x[this->fft->bitReversed[k]];
+        plainTransform(*this->fft, re, im, false);
+        this->fft->forward(x.data(), this->re.data(), this->im.data());
+        for (std::size_t k = 0; k < B; ++k) {
+            ASSERT_EQ(this->re[k], re[k]) << "forward bin " << k;
+            ASSERT_EQ(this->im[k], im[k]) << "forward bin " << k;
+        }
+
+        // Inverse of an arbitrary half spectrum, completed by conjugate symmetry.
+        std::vector<float> inRe(B), inIm(B), fullRe(N), fullIm(N), y(N);
+        for (std::size_t k = 0; k < B; ++k) {
+            inRe[k] = u(rng);
+            inIm[k] = u(rng);
+        }
+        for (std::size_t k = 0; k < N; ++k) {
+            fullRe[k] = k < B ? inRe[k] : inRe[N - k];
+            fullIm[k] = k < B ? inIm[k] : -inIm[N - k];
+        }
+        for (std::size_t k = 0; k < N; ++k) {
+            re[k] = fullRe[this->fft->bitReversed[k]];
+            im[k] = fullIm[this->fft->bitReversed[k]];
+        }
+        plainTransform(*this->fft, re, im, true);
+        this->fft->inverse(inRe.data(), inIm.data(), y.data());
+        for (std::size_t n = 0; n < N; ++n) ASSERT_EQ(y[n], re[n] * (1.0f / float(N))) << "inverse sample " << n;
+    }
+}
+
 TEST(RealFourierTransform, TablesHoldBitReversalAndNegativeAngleTwiddles) {
     auto fft = std::make_unique<RealFourierTransform<2048>>();
     EXPECT_EQ(fft->bitReversed[1], 1024u);
