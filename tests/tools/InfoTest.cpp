@@ -78,8 +78,12 @@ TEST(HostDemo, WritesTheClipAndItsRenderingAndSummarises)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "out/demo-input.wav"));
     EXPECT_TRUE(std::filesystem::exists(dir / "out/demo-output.wav"));
-    EXPECT_NE(run.out.find("howl band"), std::string::npos);
     EXPECT_NE(run.out.find(dir / "out/demo-output.wav"), std::string::npos);
+    // The chain's DE-FEEDBACK must catch the clip's howl: its band ends well below the input's.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.out, m, std::regex(R"(change\s+\S+ dB\s+\S+ dB\s+(-?[0-9.]+) dB)"))) << run.out;
+    EXPECT_LT(std::stod(m[1]), -10.0) << run.out;
+    EXPECT_NE(run.out.find("the howl band is held down from"), std::string::npos) << run.out;
 }
 
 } // namespace

@@ -105,7 +105,7 @@ DemoClip makeDemoClip(const DemoClipSettings& settings)
 
     DemoClip clip;
     clip.howlHz = 2730.0;
-    clip.howlStartS = 4.0;
+    clip.howlStartS = 3.0;
     clip.audio.sampleRate = sr;
     std::vector<double> centre(frames, 0.0), left(frames, 0.0), right(frames, 0.0);
 
@@ -211,7 +211,7 @@ DemoClip makeDemoClip(const DemoClipSettings& settings)
             if (t < clip.howlStartS)
                 continue;
             double since = t - clip.howlStartS;
-            double db = -66.0 + 3.1 * since;
+            double db = std::min(-10.0, -70.0 + 6.0 * since);
             double amp = std::pow(10.0, db / 20.0) * std::min(1.0, since / 0.5) * (1.0 + 0.1 * std::sin(kTwoPi * 0.9 * t));
             phase += (clip.howlHz + 0.3 * std::sin(kTwoPi * 0.7 * t)) / sr;
             phase -= std::floor(phase);

@@ -47,6 +47,16 @@ int runDemo(const std::vector<std::string>& argv)
     double howlIn = bandLevelDb(result.input, clip.howlHz, 30.0, bandFrom, bandTo);
     double howlOut = bandLevelDb(result.output, clip.howlHz, 30.0, bandFrom, bandTo);
 
+    // When the rendering first holds the howl band 6 dB below the input's.
+    double caughtAt = -1.0;
+    for (double t = clip.howlStartS; t + 0.25 <= seconds; t += 0.25) {
+        if (bandLevelDb(result.output, clip.howlHz, 30.0, t, t + 0.25) <
+            bandLevelDb(result.input, clip.howlHz, 30.0, t, t + 0.25) - 6.0) {
+            caughtAt = t;
+            break;
+        }
+    }
+
     std::printf("demo clip  %s  (generated: %.1f s, %.0f Hz, %s; voice, breath, drum bleed, a howl growing from %.0f s)\n",
                 inPath.c_str(), seconds, clip.audio.sampleRate, clip.audio.channelCount() == 2 ? "stereo" : "mono",
                 clip.howlStartS);
@@ -61,6 +71,10 @@ int runDemo(const std::vector<std::string>& argv)
     std::printf("%-10s %5.1f dBFS %6.1f dBFS   %5.1f dBFS\n", "output", out.peakDb, out.rmsDb, howlOut);
     std::printf("%-10s %5.1f dB   %6.1f dB     %5.1f dB\n", "change", out.peakDb - in.peakDb, out.rmsDb - in.rmsDb,
                 howlOut - howlIn);
+    if (caughtAt >= 0.0)
+        std::printf("\nthe howl band is held down from %.2f s on\n", caughtAt);
+    else
+        std::printf("\nthe howl band is not held down\n");
     return 0;
 }
 
