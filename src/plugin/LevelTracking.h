@@ -67,7 +67,9 @@ struct LevelTracker {
 
     void update(float x, float weight) {
         if (!(weight > weightThreshold)) return;
-        if (!std::isfinite(x)) x = 0.0f;
+        // Limited so the square stays finite: an overflowing square would leave the
+        // power infinite, then NaN, and the level lost until the next clear.
+        x = std::isfinite(x) ? std::clamp(x, -1e9f, 1e9f) : 0.0f;
         power += (x * x - power) * powerCoef;
         const float magnitude = std::fabs(x);
         peak += (magnitude - peak) * (magnitude > peak ? peakAttackCoef : peakReleaseCoef);

@@ -84,6 +84,16 @@ TEST(LevelTracker, NonFiniteSamplesCountAsSilenceAndCountSaturates) {
     EXPECT_EQ(t.count, LevelTracker::kCountLimit);
 }
 
+TEST(LevelTracker, HugeFiniteSamplesDoNotLoseTheLevel) {
+    LevelTracker t = tracker(0.05f, -1.0f, 0.02f);
+    feedLevel(t, -20.0f, 0.5f);
+    for (float huge : {1e20f, -std::numeric_limits<float>::max()}) t.update(huge, 1.0f);
+    EXPECT_TRUE(std::isfinite(t.power));
+    feedLevel(t, -20.0f, 3.0f); // the loud reading decays with the power time constant
+    ASSERT_TRUE(t.levelDb().has_value());
+    EXPECT_NEAR(*t.levelDb(), -20.0f, 0.01f);
+}
+
 TEST(LevelTracker, FloorTrackerFallsAbout87DbPerSecondInSilence) {
     LevelTracker t = tracker(0.05f, -1.0f, 0.02f);
     feedLevel(t, -20.0f, 1.0f);
