@@ -89,7 +89,7 @@ public:
     bool bleedGateAsleep = false, feedbackAsleep = false, airAsleep = false;
     bool saturationAsleep = true, topSaturationAsleep = true;
     bool riderAsleep = false, keyedGateAsleep = false;
-    bool dspPrepareFailed = false; // read by the idle poll for the status line
+    std::atomic<bool> dspPrepareFailed{false}; // read by the idle poll for the status line
 
     Gate bandGainGate;
     dsp::VocalKeyedGate keyedGate;
