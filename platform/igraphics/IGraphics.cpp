@@ -379,7 +379,11 @@ void IGraphics::DispatchDblClick(float x, float y, const IMouseMod& mod) {
 }
 
 void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d) {
-    if (IsPopupMenuOpen() || mCapture)
+    if (IsPopupMenuOpen()) {
+        ScrollMenu(x, y, d);
+        return;
+    }
+    if (mCapture)
         return;
     {
         DispatchScope scope(mDispatchDepth);

@@ -234,6 +234,8 @@ private:
     // popup menus
     IRECT MenuItemRect(const MenuLevel& lvl, int idx) const;
     int MenuItemAt(const MenuLevel& lvl, float x, float y) const;
+    bool ScrollMenu(float x, float y, float d);
+    void KeepMenuItemVisible(MenuLevel& lvl, int idx);
     void OpenMenuLevel(IPopupMenu& menu, const IRECT& anchor, bool beside);
     void OpenSubmenu(int level, int idx);
     void CloseMenuLevelsAbove(int level);

@@ -100,17 +100,21 @@ void IGraphics::OpenMenuLevel(IPopupMenu& menu, const IRECT& anchor, bool beside
         if (y + h > ch && anchor.T - h >= 0.f)
             y = anchor.T - h;
     }
+    // A menu taller than the canvas shows a canvas-high part and scrolls.
+    const float contentH = h;
+    h = std::min(h, ch);
     x = std::clamp(x, 0.f, std::max(0.f, cw - w));
     y = std::clamp(y, 0.f, std::max(0.f, ch - h));
     MenuLevel lvl;
     lvl.menu = &menu;
     lvl.rect = IRECT(x, y, x + w, y + h);
+    lvl.contentH = contentH;
     mMenuLevels.push_back(lvl);
     MarkOverlayDirty(lvl.rect.GetPadded(1.f));
 }
 
 IRECT IGraphics::MenuItemRect(const MenuLevel& lvl, int idx) const {
-    float y = lvl.rect.T + kMenuPad;
+    float y = lvl.rect.T + kMenuPad - lvl.scroll;
     for (int i = 0; i < lvl.menu->NItems(); ++i) {
         const float h = ItemHeight(lvl.menu->GetItem(i));
         if (i == idx)
@@ -127,6 +131,32 @@ int IGraphics::MenuItemAt(const MenuLevel& lvl, float x, float y) const {
         if (MenuItemRect(lvl, i).Contains(x, y))
             return i;
     return -1;
+}
+
+bool IGraphics::ScrollMenu(float x, float y, float d) {
+    for (int l = static_cast<int>(mMenuLevels.size()) - 1; l >= 0; --l) {
+        MenuLevel& lvl = mMenuLevels[static_cast<size_t>(l)];
+        if (!lvl.rect.Contains(x, y))
+            continue;
+        const float maxScroll = std::max(0.f, lvl.contentH - lvl.rect.H());
+        const float next = std::clamp(lvl.scroll - d * d::kMenuItemHeight, 0.f, maxScroll);
+        if (next != lvl.scroll) {
+            CloseMenuLevelsAbove(l);
+            lvl.scroll = next;
+            MarkOverlayDirty(lvl.rect);
+        }
+        return true;
+    }
+    return false;
+}
+
+void IGraphics::KeepMenuItemVisible(MenuLevel& lvl, int idx) {
+    const IRECT r = MenuItemRect(lvl, idx);
+    if (r.T < lvl.rect.T + kMenuPad)
+        lvl.scroll -= lvl.rect.T + kMenuPad - r.T;
+    else if (r.B > lvl.rect.B - kMenuPad)
+        lvl.scroll += r.B - (lvl.rect.B - kMenuPad);
+    lvl.scroll = std::clamp(lvl.scroll, 0.f, std::max(0.f, lvl.contentH - lvl.rect.H()));
 }
 
 void IGraphics::CloseMenuLevelsAbove(int level) {
@@ -244,6 +274,7 @@ bool IGraphics::OnMenuKey(const IKeyPress& key) {
             i = (i + step + n) % n;
             if (selectable(i)) {
                 lvl.highlighted = i;
+                KeepMenuItemVisible(lvl, i);
                 break;
             }
         }
@@ -274,9 +305,12 @@ void IGraphics::DrawMenus() {
     for (const MenuLevel& lvl : mMenuLevels) {
         FillRect(d::kMenuBGColor, lvl.rect);
         DrawRect(d::kMenuFrameColor, lvl.rect);
+        PushClip(lvl.rect.GetPadded(-1.f));
         for (int i = 0; i < lvl.menu->NItems(); ++i) {
             const IPopupMenu::Item* item = lvl.menu->GetItem(i);
             const IRECT r = MenuItemRect(lvl, i);
+            if (!r.Intersects(lvl.rect))
+                continue;
             if (item->GetIsSeparator()) {
                 FillRect(d::kMenuSeparatorColor, IRECT(r.L + 6.f, r.MH() - 0.5f, r.R - 6.f, r.MH() + 0.5f));
                 continue;
@@ -297,6 +331,13 @@ void IGraphics::DrawMenus() {
                 FillTriangle(tc, ax - 2.5f, ay - 4.f, ax - 2.5f, ay + 4.f, ax + 2.5f, ay);
             }
         }
+        PopClip();
+        // Hints that more items lie above or below.
+        const float cx = lvl.rect.MW();
+        if (lvl.scroll > 0.f)
+            FillTriangle(d::kMenuTextColor, cx - 4.f, lvl.rect.T + 6.f, cx + 4.f, lvl.rect.T + 6.f, cx, lvl.rect.T + 2.f);
+        if (lvl.scroll < lvl.contentH - lvl.rect.H() - 0.5f)
+            FillTriangle(d::kMenuTextColor, cx - 4.f, lvl.rect.B - 6.f, cx + 4.f, lvl.rect.B - 6.f, cx, lvl.rect.B - 2.f);
     }
 }
 

@@ -13,6 +13,8 @@ struct IGraphics::MenuLevel {
     IRECT rect;            // canvas units
     int highlighted = -1;  // item under the pointer or chosen by keys
     int openSubmenu = -1;  // item whose submenu is the next level
+    float contentH = 0.f;  // all items; more than the rect when the menu scrolls
+    float scroll = 0.f;    // canvas units scrolled down
 };
 
 struct IGraphics::PopupState {

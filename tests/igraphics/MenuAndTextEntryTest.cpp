@@ -273,3 +273,38 @@ TEST(TextEntry, RemovingItsControlDropsTheCompletion) {
 }
 
 } // namespace
+
+namespace {
+
+// A list longer than the canvas scrolls, by the wheel or by the keys.
+TEST(PopupMenu, ALongMenuScrollsToItsLastItem) {
+    for (bool byKeys : {false, true}) {
+        FakeDelegate dlg;
+        IGraphics g(dlg, 542, 476);
+        auto* c = static_cast<ProbeControl*>(g.AttachControl(new ProbeControl(IRECT(100, 0, 300, 20))));
+        IPopupMenu m;
+        for (int i = 0; i < 40; ++i)
+            m.AddItem(new IPopupMenu::Item(("Preset " + std::to_string(i)).c_str(), 0, i));
+        g.CreatePopupMenu(*c, m, c->GetRECT());
+        const IRECT r = g.GetPopupMenuRect();
+        EXPECT_LE(r.B, 476.f);
+        EXPECT_FLOAT_EQ(r.H(), 476.f);
+        if (byKeys) {
+            IKeyPress up;
+            up.vk = kVK_UP;
+            IKeyPress ret;
+            ret.vk = kVK_RETURN;
+            g.OnKeyDown(up);
+            g.Draw(g.GetBounds());
+            g.OnKeyDown(ret);
+        } else {
+            for (int i = 0; i < 60; ++i)
+                g.OnMouseWheel(r.MW(), r.MH(), IMouseMod(), -1.f);
+            g.OnMouseDown(r.MW(), r.B - 12.f, kLeft);  // the bottom item, now in view
+        }
+        ASSERT_NE(c->lastMenu, nullptr) << byKeys;
+        EXPECT_EQ(c->lastMenu->GetChosenItem()->GetTag(), 39) << byKeys;
+    }
+}
+
+} // namespace
