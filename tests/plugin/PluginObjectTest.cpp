@@ -165,6 +165,7 @@ TEST(PluginObject, ProcessingAllocatesNothing) {
                 {kAir, 60},             {kRideStrength, 6},       {kSaturation, 50}, {kTopSaturation, 40}};
     for (const auto& b : busy)
         d.controller()->setParamNormalized(b.index, d.plug->GetParam(b.index)->ToNormalized(b.plain));
+    d.plug->diagnosticLogEnabled = true; // the log capture runs too
     d.start(2, 256, kSample32);
     Buffers<float> in(2, 256), out(2, 256);
     for (int c = 0; c < 2; ++c)
@@ -186,4 +187,20 @@ TEST(PluginObject, ResetPreparesTheAudioPathAtTheHostRate) {
     EXPECT_EQ(d.plug->audio->guardDryFrames, 64);
     EXPECT_EQ(d.plug->audio->guardDryChannels, 2);
     EXPECT_FALSE(d.plug->audio->dspPrepareFailed);
+}
+
+TEST(PluginObject, TheHostsPositionAndTransportReachTheLog) {
+    TestFolder folder;
+    PluginDriver d;
+    d.plug->diagnosticLogEnabled = true;
+    d.start(1, 4800, kSample32);
+    d.context.state = ProcessContext::kPlaying;
+    d.context.projectTimeSamples = 96000;
+    Buffers<float> in(1, 4800), out(1, 4800);
+    ASSERT_EQ(d.process(in, out, 4800), kResultOk); // 0.1 s: one status event
+    brackmoore::plugin::DetectionLog::Event event;
+    ASSERT_TRUE(d.plug->detectionLog.pop(event));
+    EXPECT_EQ(event.kind, brackmoore::plugin::DetectionLog::Event::Kind::status);
+    EXPECT_EQ(event.playheadSeconds, 2.0);
+    EXPECT_TRUE(event.transport);
 }
