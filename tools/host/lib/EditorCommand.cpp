@@ -74,7 +74,7 @@ int runEditor(const std::vector<std::string>& argv)
 {
     auto args = parseArgs(argv,
                           {{"png"}, {"scale"}, {"param", true, true}, {"click", true, true}, {"drag", true, true},
-                           {"type", true, true}, {"move", true, true}, {"state-in"}, {"audio"}, {"bundle"}},
+                           {"type", true, true}, {"move", true, true}, {"state-in"}, {"state-out"}, {"audio"}, {"bundle"}},
                           0, 0, "editor");
     if (!args.has("png"))
         throw UsageError("editor: --png FILE is required");
@@ -187,6 +187,8 @@ int runEditor(const std::vector<std::string>& argv)
         plugin.setActive(false);
     }
     std::printf("wrote %s (editor %d x %d at scale %g)\n", png.c_str(), size.getWidth(), size.getHeight(), scale);
+    if (args.has("state-out"))
+        writeBinaryFile(args.get("state-out"), plugin.getState());
 
     // What the host saw of the events: the parameters the editor changed, with their new values.
     std::map<Vst::ParamID, double> performed;
