@@ -118,8 +118,9 @@ TEST(PopupMenu, ChoicesAndDismissals) {
         if (!s.c)
             continue;
         EXPECT_EQ(s.c->log.empty() ? std::string() : s.c->log.back(), mc.expected);
-        if (!mc.expected.empty())
+        if (!mc.expected.empty()) {
             EXPECT_FALSE(s.g.IsPopupMenuOpen());
+        }
     }
 }
 
