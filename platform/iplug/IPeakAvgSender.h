@@ -65,13 +65,17 @@ public:
           mWindowMs(windowSizeMs), mAttackMs(attackTimeMs), mDecayMs(decayTimeMs), mHoldMs(peakHoldTimeMs) {}
 
     // Main thread, never while ProcessBlock runs: times to samples, window cleared.
+    // The new window exists before its length is recorded, so a failed
+    // allocation leaves the sender as it was.
     void Reset(double sampleRate) {
-        const double sr = std::max(1.0, sampleRate);
-        mWindowSamples = std::max(1, static_cast<int>(mWindowMs * 0.001 * sr));
+        const double sr = std::isfinite(sampleRate) ? std::clamp(sampleRate, 1.0, 1e7) : 1.0;
+        const int windowSamples = std::max(1, static_cast<int>(mWindowMs * 0.001 * sr));
+        std::vector<float> window(static_cast<size_t>(windowSamples) * MAXNC, 0.f);
+        mWindow.swap(window);
+        mWindowSamples = windowSamples;
         mAttackCoef = coefficient(mAttackMs, sr);
         mDecayCoef = coefficient(mDecayMs, sr);
         mHoldSamples = static_cast<int>(mHoldMs * 0.001 * sr);
-        mWindow.assign(static_cast<size_t>(mWindowSamples) * MAXNC, 0.f);
         mChannels = {};
     }
 

@@ -78,8 +78,11 @@ TEST(MeterSender, ProducerAndConsumerThreadsLoseNothingWhileThereIsRoom) {
             while (!queue.push(i)) std::this_thread::yield();
     });
     int expected = 0, v = 0;
-    while (expected < kCount)
-        if (queue.pop(v)) ASSERT_EQ(v, expected++);
+    while (expected < kCount) {
+        if (queue.pop(v)) {
+            ASSERT_EQ(v, expected++);
+        }
+    }
     producer.join();
 }
 
