@@ -30,8 +30,18 @@ Session::~Session()
     module.reset();
 }
 
-Audio renderThrough(PluginInstance& plugin, RunLoop& runLoop, const Audio& input, const RenderOptions& options)
+Audio renderThrough(PluginInstance& plugin, RunLoop& runLoop, const Audio& source, const RenderOptions& options)
 {
+    // A plug-in that reports latency is fed that many extra frames of silence
+    // and its output is read that much later, so the result lines up with the input.
+    const std::size_t latency = plugin.processor()->getLatencySamples();
+    Audio padded;
+    if (latency > 0) {
+        padded = source;
+        for (auto& ch : padded.channels)
+            ch.resize(ch.size() + latency, 0.0f);
+    }
+    const Audio& input = latency > 0 ? padded : source;
     const int nch = input.channelCount();
     const std::size_t total = input.frames();
     Audio output;
@@ -84,6 +94,9 @@ Audio renderThrough(PluginInstance& plugin, RunLoop& runLoop, const Audio& input
             options.progress(pos + frames, total);
         }
     }
+    if (latency > 0)
+        for (auto& ch : output.channels)
+            ch.erase(ch.begin(), ch.begin() + static_cast<std::ptrdiff_t>(latency));
     return output;
 }
 

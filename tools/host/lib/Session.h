@@ -35,7 +35,8 @@ struct RenderOptions {
 
 // Runs audio through an instance already configured for its channel count and
 // rate and switched on, block by block, with a playing transport, advancing the
-// host's run loop by each block's duration.
+// host's run loop by each block's duration. The result has the input's length,
+// shifted back by the latency the plug-in reports.
 Audio renderThrough(PluginInstance& plugin, RunLoop& runLoop, const Audio& input, const RenderOptions& options);
 
 } // namespace tamberly::host
