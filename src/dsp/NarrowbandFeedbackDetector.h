@@ -106,6 +106,7 @@ public:
 
         settings = s;
         prominenceCurrent = false;  // rated with the old neighbourhood
+        forgetQueries();
         const float k = static_cast<float>(N) / settings.sampleRate;
         lowBin = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(settings.minFrequencyHz * k)));
         const float high = std::floor(k * settings.maxFrequencyHz);
@@ -146,6 +147,7 @@ public:
         hasHistory = false;
         floorValid = false;
         prominenceCurrent = false;
+        forgetQueries();
     }
 
     // Feeds one sample; returns the latest decision, which holds for a hop.
@@ -188,7 +190,10 @@ public:
         const std::size_t b = static_cast<std::size_t>(bin);
         // Bins already rated from the current spectrum hold exactly this value.
         if (prominenceCurrent && b < evaluationCursor) return prominence[b];
-        return binProminence(b);
+        // The slots ask for the same few bins many times per hop.
+        if (queriedStamp[b] == spectrumStamp) return queriedProminence[b];
+        queriedStamp[b] = spectrumStamp;
+        return queriedProminence[b] = binProminence(b);
     }
 
     float secondHarmonicDecibels(std::size_t bin) const {
@@ -212,6 +217,7 @@ public:
             power[k] = re * re + im * im;
         }
         rankPowers();
+        forgetQueries();
         evaluationPending = true;
         evaluationsLeft = static_cast<std::size_t>(settings.hop);
         const std::size_t span = highBin - lowBin + 1;
@@ -422,6 +428,17 @@ private:
     bool floorValid = false;
     bool prominenceCurrent = false;  // prominence[lowBin, evaluationCursor) rates the current power
     std::size_t sliceStep = 0, sliceRest = 0, sliceDivisor = 1, sliceQuotient = 0, sliceRemainder = 0;
+    // Single-bin queries answered since the power last changed (stamp equal to spectrumStamp).
+    mutable float queriedProminence[kBins]{};
+    mutable std::uint32_t queriedStamp[kBins]{};
+    std::uint32_t spectrumStamp = 1;
+
+    void forgetQueries() {
+        if (++spectrumStamp == 0) {
+            std::fill(std::begin(queriedStamp), std::end(queriedStamp), 0u);
+            spectrumStamp = 1;
+        }
+    }
 
     // Ratio in double, logarithm in float, both sides floored so silence stays finite.
     static float decibels(double numerator, double denominator) {

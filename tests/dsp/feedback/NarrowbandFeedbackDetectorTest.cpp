@@ -336,14 +336,20 @@ TEST(NarrowbandFeedbackDetector, SpreadRatingAgreesWithTheSingleBinQuery) {
         Tone tone{1000.0, 0.2, c.sampleRate};
         // Quantised noise gives repeated powers, the tone a steep peak.
         auto next = [&] { return std::round(noise.next() * 200.0f) / 200.0f + tone.next(); };
-        while (!d->evaluationPending) d->processSample(next());
-        // Right after the snapshot most bins are not rated yet: the query computes them afresh.
-        std::vector<float> queried(Detector::kBins);
-        for (std::size_t bin = d->lowBin; bin <= d->highBin; ++bin)
-            queried[bin] = d->prominenceAtFrequency(float(bin) * c.sampleRate / 2048.0f);
-        while (d->evaluationPending) d->processSample(next());
-        for (std::size_t bin = d->lowBin; bin <= d->highBin; ++bin)
-            ASSERT_EQ(d->prominence[bin], queried[bin]) << "hop " << c.hop << " bin " << bin;
+        // Two snapshots in a row: answers of the first must not carry over.
+        for (int snapshot = 0; snapshot < 2; ++snapshot) {
+            while (!d->evaluationPending) d->processSample(next());
+            // Right after the snapshot most bins are not rated yet: the query computes them afresh.
+            std::vector<float> queried(Detector::kBins);
+            for (std::size_t bin = d->lowBin; bin <= d->highBin; ++bin)
+                queried[bin] = d->prominenceAtFrequency(float(bin) * c.sampleRate / 2048.0f);
+            while (d->evaluationPending) d->processSample(next());
+            for (std::size_t bin = d->lowBin; bin <= d->highBin; ++bin)
+                ASSERT_EQ(d->prominence[bin], queried[bin]) << "hop " << c.hop << " bin " << bin;
+        }
+        // After a reset the spectrum is silence again.
+        d->reset();
+        EXPECT_EQ(d->prominenceAtFrequency(1000.0f), 0.0f);
     }
 }
 
