@@ -98,7 +98,7 @@ void BrackmooreDeFeedback::OnIdle() {
         StatusInputs in;
         in.notchCount = audio->notchCount.load();
         in.notchFrequencyHz = audio->notchFrequencyHz.load();
-        in.prepareFailed = audio->dspPrepareFailed;
+        in.prepareFailed = audio->dspPrepareFailed.load();
         in.detectorReady = audio->notchController.detectorReady.load(std::memory_order_relaxed);
         in.modelStatus = modelStatus;
         in.channelPathMode = audio->channelPathMode.load(std::memory_order_relaxed);

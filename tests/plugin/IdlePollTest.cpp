@@ -357,3 +357,21 @@ TEST(HostGlue, AccentAndInputModeSetters) {
         EXPECT_EQ(plug.inputMode.load(), stored) << set;
     }
 }
+
+TEST(IdlePoll, AFailedPreparationOrAnUnreadyDetectorShowsTheSampleRateText) {
+    TestFolder folder;
+    OpenEditor e;
+    brackmoore::plugin::AudioPath& audio = *e.d.plug->audio;
+    e.d.start(2, 256, kSample32);
+    audio.dspPrepareFailed = true;
+    e.d.plug->OnIdle();
+    EXPECT_STREQ(e.status->GetStr(), kSampleRateText);
+    audio.dspPrepareFailed = false;
+    audio.notchController.detectorReady = false;
+    audio.channelPathMode = 1;
+    e.d.plug->OnIdle();
+    EXPECT_STREQ(e.status->GetStr(), kSampleRateText);
+    audio.notchController.detectorReady = true;
+    e.d.plug->OnIdle();
+    EXPECT_EQ(e.status->GetStr(), e.d.plug->modelStatus + " \xC2\xB7 stereo");
+}

@@ -186,7 +186,7 @@ TEST(PluginObject, ResetPreparesTheAudioPathAtTheHostRate) {
     EXPECT_EQ(d.plug->audio->sampleRate, 44100.);
     EXPECT_EQ(d.plug->audio->guardDryFrames, 64);
     EXPECT_EQ(d.plug->audio->guardDryChannels, 2);
-    EXPECT_FALSE(d.plug->audio->dspPrepareFailed);
+    EXPECT_FALSE(d.plug->audio->dspPrepareFailed.load());
 }
 
 TEST(PluginObject, TheHostsPositionAndTransportReachTheLog) {
