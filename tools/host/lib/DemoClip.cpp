@@ -142,7 +142,7 @@ DemoClip makeDemoClip(const DemoClipSettings& settings)
                 continue;
 
             // Harmonic weights follow the formants; refreshed every 16 samples.
-            const int count = std::max(1, static_cast<int>(9000.0 / f0));
+            const int count = std::max(1, static_cast<int>(std::min(14000.0, 0.45 * sr) / f0));
             if (i % 16 == 0 || harmonicGain.size() != static_cast<std::size_t>(count)) {
                 harmonicGain.assign(static_cast<std::size_t>(count), 0.0);
                 for (int h = 1; h <= count; ++h) {
@@ -151,7 +151,9 @@ DemoClip makeDemoClip(const DemoClipSettings& settings)
                         double d = (f - formantHz[static_cast<std::size_t>(k)]) / (0.5 * kVowels[note.vowel].bw[static_cast<std::size_t>(k)] + 0.08 * f0);
                         w += kVowels[note.vowel].gain[static_cast<std::size_t>(k)] / (1.0 + d * d);
                     }
-                    harmonicGain[static_cast<std::size_t>(h - 1)] = w / std::pow(static_cast<double>(h), 0.6);
+                    // Above the formants the voice falls away steadily, as a real one does.
+                    const double rolloff = 1.0 / (1.0 + (f / 4500.0) * (f / 4500.0));
+                    harmonicGain[static_cast<std::size_t>(h - 1)] = rolloff * w / std::pow(static_cast<double>(h), 0.6);
                 }
             }
             double s = 0.0;
