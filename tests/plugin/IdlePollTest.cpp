@@ -293,9 +293,15 @@ TEST(IdlePoll, WithoutASupportFolderTheLogWritesNothing) {
 TEST(HostGlue, ReaperGivesTheTrackLabelAndColour) {
     TestFolder folder;
     FakeReaper reaper;
-    {
+    for (bool throughController : {false, true}) {
         PluginDriver d;
-        d.initialize(static_cast<IHostApplication*>(&reaper));
+        // Either half of the object may be initialised first; both bind REAPER.
+        if (throughController) {
+            ASSERT_EQ(d.controller()->initialize(static_cast<IHostApplication*>(&reaper)), kResultOk);
+            d.initialized = true;
+        } else {
+            d.initialize(static_cast<IHostApplication*>(&reaper));
+        }
         WDL_String label;
         d.plug->trackLabel(label);
         EXPECT_STREQ(label.Get(), "#3: Vox");
