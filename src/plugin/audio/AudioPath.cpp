@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "dsp/FilterSlopes.h"
 #include "editor/ControlTags.h"

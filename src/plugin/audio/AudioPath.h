@@ -29,7 +29,6 @@
 
 namespace brackmoore::plugin {
 
-inline constexpr int kAudioParamCount = 24;
 inline constexpr int kMeterBufferFrames = 8192;
 // The chain runs on at most two channels; the framework holds two buffers per direction.
 inline constexpr int kMaxAudioChannels = 2;
