@@ -110,7 +110,15 @@ public:
     // One frame of activeChannels samples.
     void processFrame(const float* in, float* out) {
         float sum = 0.0f;
-        for (std::size_t c = 0; c < activeChannels; ++c) {
+        std::size_t c = 0;
+        if constexpr (MaxChannels >= 2) {
+            if (activeChannels == 2) {  // both banks side by side; the same results
+                Bank::processPair(banks[0], banks[1], in, out);
+                c = 2;
+                sum = (sum + out[0]) + out[1];
+            }
+        }
+        for (; c < activeChannels; ++c) {
             out[c] = banks[c].processSample(in[c]);
             sum += out[c];
         }

@@ -64,36 +64,25 @@ public:
     }
 
     float processSample(float x) {
-        if (!std::isfinite(x)) x = 0.0f;
-        if (counter == 0)
-            for (auto& n : notches) advanceNotch(n);
-        if (++counter >= settings.updateInterval) counter = 0;
-
+        x = begin(x);
         float y = x;
-        for (auto& n : notches) {
-            n.mix += (n.mixTarget - n.mix) * settings.mixCoefficient;
-            if (std::fabs(n.mix) < 1e-20f) n.mix = 0.0f;
-            if (n.mix <= 1e-6f && n.mixTarget <= 0.0f) {
-                n.z1 = 0.0f;
-                n.z2 = 0.0f;
-                continue;
-            }
-            const float w = n.b0 * y + n.z1;
-            n.z1 = n.b1 * y - n.a1 * w + n.z2;
-            n.z2 = n.b2 * y - n.a2 * w;
-            y = y + (w - y) * n.mix;
+        for (auto& n : notches) filter(n, y);
+        return finish(x, y);
+    }
+
+    // Two channels' banks at once, each exactly as processSample would run
+    // it: their notch chains are interleaved so the two serial chains of
+    // multiply-adds overlap instead of waiting on each other.
+    static void processPair(MinimumPhaseNotchBank& a, MinimumPhaseNotchBank& b, const float* in, float* out) {
+        const float xa = a.begin(in[0]);
+        const float xb = b.begin(in[1]);
+        float ya = xa, yb = xb;
+        for (std::size_t k = 0; k < NotchCount; ++k) {
+            a.filter(a.notches[k], ya);
+            b.filter(b.notches[k], yb);
         }
-        if (!std::isfinite(y)) {
-            // An overflowed filter must not stay poisoned: pass the input for
-            // this sample and restart the filters from rest at their current
-            // depths, so the bank keeps cutting from the next sample on.
-            for (auto& n : notches) {
-                n.z1 = 0.0f;
-                n.z2 = 0.0f;
-            }
-            return x;
-        }
-        return y;
+        out[0] = a.finish(xa, ya);
+        out[1] = b.finish(xb, yb);
     }
 
     void advanceNotch(Notch& n) {
@@ -132,6 +121,43 @@ public:
     std::uint64_t counter = 0;
 
 private:
+    // Cleans the input and runs the notch update on every updateInterval-th sample.
+    float begin(float x) {
+        if (!std::isfinite(x)) x = 0.0f;
+        if (counter == 0)
+            for (auto& n : notches) advanceNotch(n);
+        if (++counter >= settings.updateInterval) counter = 0;
+        return x;
+    }
+
+    void filter(Notch& n, float& y) {
+        n.mix += (n.mixTarget - n.mix) * settings.mixCoefficient;
+        if (std::fabs(n.mix) < 1e-20f) n.mix = 0.0f;
+        if (n.mix <= 1e-6f && n.mixTarget <= 0.0f) {
+            n.z1 = 0.0f;
+            n.z2 = 0.0f;
+            return;
+        }
+        const float w = n.b0 * y + n.z1;
+        n.z1 = n.b1 * y - n.a1 * w + n.z2;
+        n.z2 = n.b2 * y - n.a2 * w;
+        y = y + (w - y) * n.mix;
+    }
+
+    float finish(float x, float y) {
+        if (!std::isfinite(y)) {
+            // An overflowed filter must not stay poisoned: pass the input for
+            // this sample and restart the filters from rest at their current
+            // depths, so the bank keeps cutting from the next sample on.
+            for (auto& n : notches) {
+                n.z1 = 0.0f;
+                n.z2 = 0.0f;
+            }
+            return x;
+        }
+        return y;
+    }
+
     bool inLowRegion(float f) const { return f > 0.0f && f < settings.lowRegionHz; }
 
     float depthStep(float f) const {

@@ -221,6 +221,38 @@ TEST(MinimumPhaseNotchBank, OverflowPassesTheInputOnceAndTheBankKeepsCutting) {
     EXPECT_NEAR(measuredGainDb(bank, 1000.0), -30.0, 0.1);
 }
 
+TEST(MinimumPhaseNotchBank, TwoBanksSideBySideMatchTwoSingleBanksBitForBit) {
+    // Banks in different states (resting, starting, retuning, releasing,
+    // overflowing) with different signals: the pair gives the same outputs
+    // and leaves the same bytes as two separate runs.
+    Bank a = controllerBank(), b = controllerBank(44100.0f);
+    a.notches[0].targetHz = 1000.0f;
+    a.notches[0].targetDepthDb = 30.0f;
+    a.notches[2].targetHz = 200.0f;
+    a.notches[2].targetDepthDb = 8.0f;
+    b.notches[1].targetHz = 3000.0f;
+    b.notches[1].targetDepthDb = 12.0f;
+    b.counter = 7;
+    Bank singleA = a, singleB = b;
+    Tone ta{990.0, 0.3}, tb{3100.0, 0.2, 44100.0};
+    feedback_test::Noise noise(0.05f, 5);
+    for (int i = 0; i < 40000; ++i) {
+        if (i == 10000) {
+            a.notches[0].targetHz = singleA.notches[0].targetHz = 1100.0f;       // retune
+            b.notches[1].targetDepthDb = singleB.notches[1].targetDepthDb = 0.0f;  // release
+        }
+        float in[2] = {ta.next() + noise.next(), tb.next()};
+        if (i == 20000) in[0] = 3.0e38f;  // overflow in one channel only
+        if (i == 20001) in[1] = std::numeric_limits<float>::quiet_NaN();
+        float out[2];
+        Bank::processPair(a, b, in, out);
+        const float expected[2] = {singleA.processSample(in[0]), singleB.processSample(in[1])};
+        ASSERT_EQ(std::memcmp(out, expected, sizeof out), 0) << "sample " << i;
+    }
+    EXPECT_EQ(std::memcmp(&a, &singleA, sizeof a), 0);
+    EXPECT_EQ(std::memcmp(&b, &singleB, sizeof b), 0);
+}
+
 TEST(MinimumPhaseNotchBank, RecordsHaveNoHiddenPaddingAndCopiesCompareEqual) {
     // The processor copies and compares banks byte for byte.
     Bank a = controllerBank();
