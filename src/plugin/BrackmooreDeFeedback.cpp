@@ -51,7 +51,9 @@ BrackmooreDeFeedback::BrackmooreDeFeedback(const iplug::InstanceInfo& info)
 
 // Members go in reverse order: the audio path, then the log (its file is
 // closed), then the check and the worker, which is stopped and joined.
-BrackmooreDeFeedback::~BrackmooreDeFeedback() = default;
+// An editor the host never closed goes first: its controls hold hooks into
+// the members below.
+BrackmooreDeFeedback::~BrackmooreDeFeedback() { CloseWindow(); }
 
 void BrackmooreDeFeedback::loadBandGainWeights() {
     BleedModelLoad load = loadBundledBleedModel(GetBundleID());
