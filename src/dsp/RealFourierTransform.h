@@ -91,6 +91,11 @@ private:
                 narrowStage<Conjugate>(half, stride);
                 continue;
             }
+            if (half * 2 < N) {
+                fusedStages<Conjugate>(half);
+                half *= 2;  // the loop doubles it once more
+                continue;
+            }
             {
                 for (std::size_t j = 0; j < half; j += 4) {
                     const __m128 c = _mm_set_ps(cosTable[(j + 3) * stride], cosTable[(j + 2) * stride],
@@ -151,6 +156,63 @@ private:
     }
 
 #if defined(__SSE2__)
+    template <bool Conjugate>
+    static void butterfly(__m128& ar, __m128& ai, __m128& br, __m128& bi, __m128 c, __m128 sn) {
+        __m128 tr, ti;
+        if constexpr (Conjugate) {
+            tr = _mm_add_ps(_mm_mul_ps(br, c), _mm_mul_ps(bi, sn));
+            ti = _mm_sub_ps(_mm_mul_ps(bi, c), _mm_mul_ps(br, sn));
+        } else {
+            tr = _mm_sub_ps(_mm_mul_ps(br, c), _mm_mul_ps(bi, sn));
+            ti = _mm_add_ps(_mm_mul_ps(br, sn), _mm_mul_ps(bi, c));
+        }
+        br = _mm_sub_ps(ar, tr);
+        bi = _mm_sub_ps(ai, ti);
+        ar = _mm_add_ps(ar, tr);
+        ai = _mm_add_ps(ai, ti);
+    }
+
+    __m128 twiddles(const float* table, std::size_t first, std::size_t stride) const {
+        return _mm_set_ps(table[(first + 3) * stride], table[(first + 2) * stride], table[(first + 1) * stride],
+                          table[first * stride]);
+    }
+
+    // Stages half and 2·half in one pass over the data: each group of four
+    // points p, p + half, p + 2·half, p + 3·half goes through both stages in
+    // registers, with exactly the butterflies and twiddles of the two
+    // separate stages, so results are bit-identical.
+    template <bool Conjugate>
+    void fusedStages(std::size_t half) {
+        const std::size_t strideFirst = N / (2 * half);
+        const std::size_t strideSecond = N / (4 * half);
+        for (std::size_t j = 0; j < half; j += 4) {
+            const __m128 c1 = twiddles(cosTable, j, strideFirst), s1 = twiddles(sinTable, j, strideFirst);
+            const __m128 c2 = twiddles(cosTable, j, strideSecond), s2 = twiddles(sinTable, j, strideSecond);
+            const __m128 c3 = twiddles(cosTable, j + half, strideSecond);
+            const __m128 s3 = twiddles(sinTable, j + half, strideSecond);
+            for (std::size_t s = 0; s < N; s += 4 * half) {
+                float* r = real + s + j;
+                float* i = imag + s + j;
+                __m128 r0 = _mm_loadu_ps(r), r1 = _mm_loadu_ps(r + half);
+                __m128 r2 = _mm_loadu_ps(r + 2 * half), r3 = _mm_loadu_ps(r + 3 * half);
+                __m128 i0 = _mm_loadu_ps(i), i1 = _mm_loadu_ps(i + half);
+                __m128 i2 = _mm_loadu_ps(i + 2 * half), i3 = _mm_loadu_ps(i + 3 * half);
+                butterfly<Conjugate>(r0, i0, r1, i1, c1, s1);
+                butterfly<Conjugate>(r2, i2, r3, i3, c1, s1);
+                butterfly<Conjugate>(r0, i0, r2, i2, c2, s2);
+                butterfly<Conjugate>(r1, i1, r3, i3, c3, s3);
+                _mm_storeu_ps(r, r0);
+                _mm_storeu_ps(r + half, r1);
+                _mm_storeu_ps(r + 2 * half, r2);
+                _mm_storeu_ps(r + 3 * half, r3);
+                _mm_storeu_ps(i, i0);
+                _mm_storeu_ps(i + half, i1);
+                _mm_storeu_ps(i + 2 * half, i2);
+                _mm_storeu_ps(i + 3 * half, i3);
+            }
+        }
+    }
+
     // The two narrowest stages, four butterflies per step: lanes are gathered
     // by shuffles so each lane still sees exactly its scalar operands.
     template <bool Conjugate>
