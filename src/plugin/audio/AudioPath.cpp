@@ -332,8 +332,9 @@ void AudioPath::mapParameters(const double* p, int nFrames, BlockState& b) {
 
     const float feedback = b.softBypass ? 0.0f : static_cast<float>(p[kFeedbackReduction] / 100.0);
     notchController.amount = clampOrZero(feedback, 0.0f, 1.0f);
-    levelAir.amount =
-        b.softBypass ? 0.0 : static_cast<double>(clampOrZero(static_cast<float>(p[kAir] / 100.0), 0.0f, 1.0f));
+    // The air stage keeps its amount in double precision; only the finiteness test goes through float.
+    const double air = p[kAir] / 100.0;
+    levelAir.amount = b.softBypass || !finite(static_cast<float>(air)) ? 0.0 : std::clamp(air, 0.0, 1.0);
     rider.strengthDb = b.softBypass ? 0.0f : clampOrZero(static_cast<float>(p[kRideStrength]), 0.0f, 24.0f);
     const float vocalTarget = static_cast<float>(p[kVocalTarget]);
     if (finite(vocalTarget)) rider.targetDb = vocalTarget;
