@@ -4,6 +4,7 @@
 
 #include "iplug/Resources.h"
 #include "iplug/WDL_String.h"
+#include "plugin/PluginIdentity.h"
 
 namespace brackmoore::plugin {
 
@@ -20,7 +21,7 @@ std::filesystem::path sourceTreeModelPath() {
 
 BleedModelLoad loadBleedModel(const std::filesystem::path& path, const char* sourceLabel) {
     BleedModelLoad result;
-    result.status = "Tamberly 0.13.0 \xC2\xB7 bleed: band gains \xC2\xB7 0 samples latency";
+    result.status = std::string(kPluginName) + " " + kVersionText + " \xC2\xB7 bleed: band gains \xC2\xB7 0 samples latency";
     auto weights = std::make_unique<BleedWeights>(); // zeros
     weights->floorDb = -40.0f;
 
