@@ -62,6 +62,26 @@ TEST(DetectionCapture, AScriptedNotchSequenceGivesTheChangeAndRetuneEvents)
     }
 }
 
+TEST(DetectionCapture, TheRetuneTestIsInSinglePrecisionAndEitherDirection)
+{
+    struct Case {
+        float toHz;
+        bool retuned;
+    };
+    // 1013.95947 Hz is 0.02 octave above 1000 Hz only in single precision.
+    for (const Case c : {Case{1010, false}, Case{1015, true}, Case{1013.95947f, true},
+                         Case{986.5f, false}, Case{985, true}}) {
+        CaptureState state;
+        CaptureInput in = baseInput();
+        in.notches[0] = {1000, 6, 1};
+        captureDetectionEvents(in, state, 0);
+        in.notches[0].frequencyHz = c.toHz;
+        const CapturedEvents out = captureDetectionEvents(in, state, 0);
+        EXPECT_EQ(out.count, c.retuned ? 1u : 0u) << c.toHz;
+        EXPECT_EQ(state.loggedNotchHz, c.retuned ? c.toHz : 1000.0f) << c.toHz;
+    }
+}
+
 TEST(DetectionCapture, NothingHappensWhileOffOrUnprepared)
 {
     CaptureState state;

@@ -87,12 +87,14 @@ TEST_F(PresetStore, ListsByStoredNameInByteOrder)
     put("B.tmbpreset", "A");
     put("z.tmbpreset", "Zebra");
     put("y.tmbpreset", "apple");
+    put("e.tmbpreset", "\xC3\x89" "clair"); // bytes compare unsigned: after 'apple'
     put("Quiet room.tmbpreset", "");
     put("dup1.tmbpreset", "A");
     put("broken.tmbpreset", "Broken", "YWJjY");
     tamberly::test::writeAll(dir() / "foreign.tmbpreset", "something else\n");
     put("other.txt", "Other");
-    EXPECT_EQ(names(), (std::vector<std::string>{"A", "A", "B", "Quiet room", "Zebra", "apple"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"A", "A", "B", "Quiet room", "Zebra", "apple",
+                                                 "\xC3\x89" "clair"}));
     EXPECT_TRUE(listPresets(kPresetFormat, dir() / "missing").empty());
 }
 
