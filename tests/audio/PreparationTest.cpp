@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "audio/AudioPathHarness.h"
+#include "iplug/IEditorDelegate.h"
 
 namespace {
 
@@ -49,6 +51,42 @@ TEST(Preparation, ANoughtSampleRateGivesOneSamplePerSecondAndAnInstantBleedAvera
     EXPECT_EQ(p.levelTracker.sampleRate, 1.0f);
     EXPECT_EQ(p.rider.targetDb, -20.0f) << "the vocal target arrives with the first block";
     EXPECT_EQ(p.inputGainRamp.length, 1);
+}
+
+struct PeakReader : iplug::IEditorDelegate {
+    float lastPeak = -1.0f;
+    iplug::IParam* GetParam(int) override { return nullptr; }
+    const iplug::IParam* GetParam(int) const override { return nullptr; }
+    int NParams() const override { return 0; }
+    void BeginInformHostOfParamChangeFromUI(int) override {}
+    void SendParameterValueFromUI(int, double) override {}
+    void EndInformHostOfParamChangeFromUI(int) override {}
+    void SendControlMsgFromDelegate(int, int, int size, const void* data) override {
+        AudioPath::MeterSender::Data d;
+        if (size == static_cast<int>(sizeof d)) std::memcpy(&d, data, sizeof d);
+        lastPeak = d.vals[0];
+    }
+};
+
+TEST(Preparation, MeterSendersAreReinitialisedOnlyWhenTheRateChanges) {
+    struct Case {
+        const char* what;
+        double secondRate;
+        bool peakHeld;
+    };
+    const Case cases[] = {{"same rate", 48000.0, true}, {"new rate", 44100.0, false}};
+    for (const Case& c : cases) {
+        Harness h;
+        h.info.nIn = h.info.nOut = 1;
+        h.prepare(64);
+        std::vector<double> loud(64, 0.5), quiet(64, 0.01), out0(64), out1(64);
+        h.block(loud, loud, out0, out1, 0, 64);
+        h.prepare(64, c.secondRate);
+        h.block(quiet, quiet, out0, out1, 0, 64);
+        PeakReader reader;
+        h.path->inputMeterSender.TransmitData(reader);
+        EXPECT_EQ(reader.lastPeak > 0.4f, c.peakHeld) << c.what << ": peak " << reader.lastPeak;
+    }
 }
 
 } // namespace
