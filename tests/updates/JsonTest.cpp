@@ -50,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         // depth: eight levels below the root
         DocumentCase{nested(9), true}, DocumentCase{nested(10), false},
         DocumentCase{"{\"a\":" + nested(8) + "}", true}, DocumentCase{"{\"a\":" + nested(9) + "}", false},
+        // a scalar inside the innermost container is a level of its own
+        DocumentCase{"[[[[[[[[0]]]]]]]]", true}, DocumentCase{"[[[[[[[[[0]]]]]]]]]", false},
+        // only space, tab, line feed and carriage return may surround the value
+        DocumentCase{"{}\f", false}, DocumentCase{"{}\v", false}, DocumentCase{"\f{}", false},
+        DocumentCase{std::string("{}\0", 3), false}, DocumentCase{"{}\xc2\xa0", false},
         // strings
         DocumentCase{"\"a\tb\"", false}, DocumentCase{"\"a\nb\"", false}, DocumentCase{"\"a\\tb\\n\"", true},
         DocumentCase{"\"\\x\"", false}, DocumentCase{"\"\\u12\"", false}, DocumentCase{"\"\\u12G4\"", false},

@@ -90,6 +90,24 @@ TEST_F(UpdateCheckTest, UnusableStampReadsAsNoneAndTheCheckIsDue)
     EXPECT_EQ(make().readRecord().checkedAt, -9007199254740992);
 }
 
+TEST_F(UpdateCheckTest, OnlyTheFirstStampAndFeedOfTheCacheCount)
+{
+    struct Case {
+        const char* text;
+        std::int64_t checkedAt;
+        const char* feed;
+    };
+    for (const Case& c : {Case{R"({"checked_at":"x","checked_at":5,"feed":1,"feed":"{}"})", 0, ""},
+                          Case{R"({"checked_at":5,"checked_at":7,"feed":"[1]","feed":"{}"})", 5, "[1]"},
+                          Case{R"({"feed":"{\"a\"}","checked_at":9,"version":2})", 9, ""},
+                          Case{R"({"version":"other","extra":[],"feed":"3","checked_at":-4})", -4, "3"}}) {
+        writeText(cacheFile(), c.text);
+        const auto record = make().readRecord();
+        EXPECT_EQ(record.checkedAt, c.checkedAt) << c.text;
+        EXPECT_EQ(record.feed, c.feed) << c.text;
+    }
+}
+
 TEST_F(UpdateCheckTest, DueTestCannotOverflow)
 {
     feed.now = std::numeric_limits<std::int64_t>::max();
