@@ -1,5 +1,6 @@
 // DE-BLEED gate at 48 kHz stereo with a loaded (random) model.
-// Counters: ns_per_frame, and realtime = share of one core that 48 kHz takes.
+// Counters (printed with an "s" suffix, being inverted rates): ns_per_frame,
+// and core_share = the share of one core that 48 kHz stereo takes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -37,7 +38,7 @@ std::vector<float> noise(std::size_t frames) {
 void setCounters(benchmark::State& state, double frames) {
     state.counters["ns_per_frame"] =
         benchmark::Counter(frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime"] = benchmark::Counter(
+    state.counters["core_share"] = benchmark::Counter(
         frames / kSampleRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

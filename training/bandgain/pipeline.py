@@ -45,6 +45,9 @@ def main(argv=None):
     p.add_argument("--floor-db", type=float, default=-40.0)
     p.add_argument("--out", default=os.path.join(SOURCE, "resources", "band_gain_bin.bin"))
     p.add_argument("--parity", default=os.path.join(SOURCE, "tests", "dsp", "bleed", "band_gain_parity.txt"))
+    p.add_argument("--start-from", help="a net.pt of an earlier run to continue from")
+    p.add_argument("--lr", type=float, default=2e-3, help="peak learning rate")
+    p.add_argument("--over-cut", type=float, default=2.5, help="loss weight of cutting deeper than the target")
     p.add_argument("--evaluate-only", action="store_true", help="evaluate the existing --out file")
     p.add_argument("--host", help="tamberly-host executable, for the whole-plug-in evaluation")
     p.add_argument("--bundle", help="Tamberly.vst3 bundle for --host")
@@ -59,7 +62,8 @@ def main(argv=None):
     if not args.evaluate_only:
         print("training", flush=True)
         net = __import__("bandgain.train", fromlist=["train"]).train(
-            folder, args.work, args.floor_db, args.seed, args.minutes, workers=args.workers)
+            folder, args.work, args.floor_db, args.seed, args.minutes, workers=args.workers,
+            start_from=args.start_from, lr_peak=args.lr, over_cut=args.over_cut)
         export_blob(net, args.out)
         print(f"wrote {args.out}  ({time.time() - t0:.0f} s)", flush=True)
         parity_fixture(args.out, stems, args.parity)

@@ -56,17 +56,18 @@ def make_batch(rng, voices, bleeds, batch, samples):
     return torch.from_numpy(v), torch.from_numpy(b)
 
 
-def loss_fn(cuts, target, pmix):
-    """Squared dB error; cutting deeper than the target costs more, and bins far
-    below the frame's loudest count less."""
+def loss_fn(cuts, target, pmix, over_cut=2.5):
+    """Squared dB error; cutting deeper than the target costs `over_cut` times
+    more, and bins far below the frame's loudest count less."""
     err = cuts - target
-    w = torch.where(err < 0, 2.5, 1.0)
+    w = torch.where(err < 0, over_cut, 1.0)
     rel = 10 * torch.log10(pmix + 1e-12) - 10 * torch.log10(pmix.amax(dim=-1, keepdim=True) + 1e-12)
     w = w * torch.where(rel > -60, 1.0, 0.2)
     return (w * err ** 2).mean()
 
 
-def _worker(rank, world, stems_folder, floor_db, seed, minutes, batch, seconds, lookahead, init, result):
+def _worker(rank, world, stems_folder, floor_db, seed, minutes, batch, seconds, lookahead, init, result,
+            start_from=None, lr_peak=2e-3, over_cut=2.5):
     """One of `world` synchronous data-parallel workers; rank 0 logs and saves."""
     import torch.distributed as dist
     from torch.nn.parallel import DistributedDataParallel
@@ -79,10 +80,13 @@ def _worker(rank, world, stems_folder, floor_db, seed, minutes, batch, seconds, 
     torch.manual_seed(seed)  # the same start on every worker
     rng = np.random.default_rng([seed, rank])
     net = BandGainNet(floor_db)
-    with torch.no_grad():
-        net.out.bias.fill_(-2.0)  # start near a 0 dB cut: pass-through
+    if start_from:
+        net.load_state_dict(torch.load(start_from))  # continue an earlier run
+    else:
+        with torch.no_grad():
+            net.out.bias.fill_(-2.0)  # start near a 0 dB cut: pass-through
     model = DistributedDataParallel(net)
-    opt = torch.optim.Adam(model.parameters(), lr=2e-3)
+    opt = torch.optim.Adam(model.parameters(), lr=lr_peak)
     samples = int(seconds * 48000)
     warm = 24  # frames whose error is not counted while the state settles
     start = time.time()
@@ -95,14 +99,14 @@ def _worker(rank, world, stems_folder, floor_db, seed, minutes, batch, seconds, 
         elapsed = float(now)
         if elapsed > float(budget):
             break
-        lr = 2e-3 * (0.05 + 0.95 * 0.5 * (1 + math.cos(math.pi * min(1.0, elapsed / float(budget)))))
+        lr = lr_peak * (0.05 + 0.95 * 0.5 * (1 + math.cos(math.pi * min(1.0, elapsed / float(budget)))))
         for g in opt.param_groups:
             g["lr"] = lr
         v, b = make_batch(rng, stems["voice_train"], stems["bleed_train"], batch, samples)
         pv, pb, pm = frame_power(v), frame_power(b), frame_power(v + b)
         target = target_cuts(pv, pb, floor_db, lookahead)
         cuts, _ = model(gate_features(pm))
-        loss = loss_fn(cuts[:, warm:], target[:, warm:], pm[:, warm:])
+        loss = loss_fn(cuts[:, warm:], target[:, warm:], pm[:, warm:], over_cut)
         opt.zero_grad()
         loss.backward()
         torch.nn.utils.clip_grad_norm_(model.parameters(), 1.0)
@@ -117,7 +121,7 @@ def _worker(rank, world, stems_folder, floor_db, seed, minutes, batch, seconds, 
 
 
 def train(stems_folder, work, floor_db=-40.0, seed=1, minutes=30.0, batch=12, seconds=2.5, workers=8,
-          lookahead=3):
+          lookahead=3, start_from=None, lr_peak=2e-3, over_cut=2.5):
     """Trains for `minutes` of wall time on `workers` processes; returns the net."""
     import os
 
@@ -125,8 +129,12 @@ def train(stems_folder, work, floor_db=-40.0, seed=1, minutes=30.0, batch=12, se
 
     init = "file://" + os.path.abspath(os.path.join(work, f"ddp-init-{os.getpid()}"))
     result = os.path.join(work, "net.pt")
+    if start_from and os.path.abspath(start_from) == os.path.abspath(result):
+        import shutil
+        shutil.copy(start_from, start_from + ".start")
+        start_from += ".start"
     mp.spawn(_worker, args=(workers, stems_folder, floor_db, seed, minutes, batch, seconds, lookahead, init,
-                            result), nprocs=workers, join=True)
+                            result, start_from, lr_peak, over_cut), nprocs=workers, join=True)
     net = BandGainNet(floor_db)
     net.load_state_dict(torch.load(result))
     return net
