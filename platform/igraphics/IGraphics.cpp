@@ -216,6 +216,18 @@ void IGraphics::EndGestures() {
         mDelegate->EndInformHostOfParamChangeFromUI(p);
 }
 
+void IGraphics::BeginGesturesAndCapture(IControl* c) {
+    for (int v = 0; v < c->NVals(); ++v) {
+        const int p = c->GetParamIdx(v);
+        if (p > kNoParameter && std::find(mGestureParams.begin(), mGestureParams.end(), p) == mGestureParams.end())
+            mGestureParams.push_back(p);
+    }
+    for (int p : mGestureParams)
+        mDelegate->BeginInformHostOfParamChangeFromUI(p);
+    mCapture = c;
+    c->SetMouseIsDown(true);
+}
+
 void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
     {
         DispatchScope scope(mDispatchDepth);
@@ -257,15 +269,7 @@ void IGraphics::DispatchMouseDown(float x, float y, const IMouseMod& mod) {
             return;
         }
     }
-    for (int v = 0; v < c->NVals(); ++v) {
-        const int p = c->GetParamIdx(v);
-        if (p > kNoParameter && std::find(mGestureParams.begin(), mGestureParams.end(), p) == mGestureParams.end())
-            mGestureParams.push_back(p);
-    }
-    for (int p : mGestureParams)
-        mDelegate->BeginInformHostOfParamChangeFromUI(p);
-    mCapture = c;
-    c->SetMouseIsDown(true);
+    BeginGesturesAndCapture(c);
     c->OnMouseDown(x, y, mod);
 }
 
@@ -366,15 +370,7 @@ void IGraphics::DispatchDblClick(float x, float y, const IMouseMod& mod) {
     if (!c) {
         return;
     }
-    for (int v = 0; v < c->NVals(); ++v) {
-        const int p = c->GetParamIdx(v);
-        if (p > kNoParameter && std::find(mGestureParams.begin(), mGestureParams.end(), p) == mGestureParams.end())
-            mGestureParams.push_back(p);
-    }
-    for (int p : mGestureParams)
-        mDelegate->BeginInformHostOfParamChangeFromUI(p);
-    mCapture = c;
-    c->SetMouseIsDown(true);
+    BeginGesturesAndCapture(c);
     c->OnMouseDblClick(x, y, mod);
 }
 

@@ -230,6 +230,7 @@ private:
     void PrepareText(cairo_t* cr, const IText& text) const;
     void SetSource(const IColor& c, const IBlend* blend);
     void Stroke(float thickness);
+    void EllipsePath(const IRECT& r);
 
     // popup menus
     IRECT MenuItemRect(const MenuLevel& lvl, int idx) const;
@@ -267,6 +268,8 @@ private:
     IControl* mCapture = nullptr;
     IControl* mMouseOver = nullptr;
     std::vector<int> mGestureParams;  // parameters whose host gesture a click began
+    // Begins a host gesture on every parameter bound to c and captures the mouse for it.
+    void BeginGesturesAndCapture(IControl* c);
     float mLastPx = 0.f, mLastPy = 0.f;  // last pointer position in pixels
 
     std::map<std::string, cairo_font_face_t*> mFonts;

@@ -381,16 +381,21 @@ void IGraphics::DrawCircle(const IColor& c, float cx, float cy, float r, const I
     Stroke(thickness);
 }
 
-void IGraphics::FillEllipse(const IColor& c, const IRECT& r, const IBlend* blend) {
-    if (!mCr || r.W() <= 0.f || r.H() <= 0.f)
-        return;
-    SetSource(c, blend);
+// The ellipse inscribed in r as the current path.
+void IGraphics::EllipsePath(const IRECT& r) {
     cairo_save(mCr);
     cairo_translate(mCr, r.MW(), r.MH());
     cairo_scale(mCr, 0.5 * r.W(), 0.5 * r.H());
     cairo_new_sub_path(mCr);
     cairo_arc(mCr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(mCr);
+}
+
+void IGraphics::FillEllipse(const IColor& c, const IRECT& r, const IBlend* blend) {
+    if (!mCr || r.W() <= 0.f || r.H() <= 0.f)
+        return;
+    SetSource(c, blend);
+    EllipsePath(r);
     cairo_fill(mCr);
     cairo_set_operator(mCr, CAIRO_OPERATOR_OVER);
 }
@@ -399,12 +404,7 @@ void IGraphics::DrawEllipse(const IColor& c, const IRECT& r, const IBlend* blend
     if (!mCr || r.W() <= 0.f || r.H() <= 0.f)
         return;
     SetSource(c, blend);
-    cairo_save(mCr);
-    cairo_translate(mCr, r.MW(), r.MH());
-    cairo_scale(mCr, 0.5 * r.W(), 0.5 * r.H());
-    cairo_new_sub_path(mCr);
-    cairo_arc(mCr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(mCr);
+    EllipsePath(r);
     Stroke(thickness);
 }
 
