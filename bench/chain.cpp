@@ -6,6 +6,8 @@
 // worst_block_wall = the same in wall-clock time.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -33,17 +35,6 @@ double threadSeconds() {
 using brackmoore::plugin::AudioPath;
 using brackmoore::plugin::BleedWeights;
 constexpr double kSampleRate = 48000.0;
-
-std::unique_ptr<BleedWeights> randomWeights() {
-    auto w = std::make_unique<BleedWeights>();
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> dist(-0.08f, 0.08f);
-    brackmoore::dsp::bandgainio::detail::forEachField(*w, [&](float* data, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) data[i] = dist(rng);
-    });
-    w->floorDb = -40.0f;
-    return w;
-}
 
 // Every parameter at its default, then every stage switched on.
 std::array<double, kNumParams> busyParams() {
@@ -84,7 +75,7 @@ void Chain(benchmark::State& state) {
     std::atomic<bool> logging{false};
     std::atomic<int> inputMode{0};
     auto path = std::make_unique<AudioPath>(0, true, log, logging, inputMode);
-    path->installBleedWeights(randomWeights());
+    path->installBleedWeights(tamberly::bench::randomBleedWeights());
     const auto params = busyParams();
     path->prepare(params.data(), {kSampleRate, blockFrames, 2});
 

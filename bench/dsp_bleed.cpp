@@ -3,6 +3,8 @@
 // and core_share = the share of one core that 48 kHz stereo takes.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <cstring>
 #include <memory>
 #include <random>
@@ -15,17 +17,6 @@ namespace {
 using Gate = brackmoore::dsp::BandGainGate<1024, 128, 512, 128, 2>;
 using Weights = Gate::Weights;
 constexpr double kSampleRate = 48000.0;
-
-std::unique_ptr<Weights> randomWeights() {
-    auto w = std::make_unique<Weights>();
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> dist(-0.08f, 0.08f);
-    brackmoore::dsp::bandgainio::detail::forEachField(*w, [&](float* data, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) data[i] = dist(rng);
-    });
-    w->floorDb = -40.0f;
-    return w;
-}
 
 std::vector<float> noise(std::size_t frames) {
     std::vector<float> v(2 * frames);
@@ -44,7 +35,7 @@ void setCounters(benchmark::State& state, double frames) {
 
 // Steady state: an analysis every 128 frames and a crossfade on every frame.
 void GateStereo(benchmark::State& state) {
-    const auto w = randomWeights();
+    const auto w = tamberly::bench::randomBleedWeights();
     auto gate = std::make_unique<Gate>();
     gate->model.install(w.get());
     gate->channels = gate->mixChannels = 2;
@@ -63,7 +54,7 @@ BENCHMARK(GateStereo)->Unit(benchmark::kMillisecond);
 
 // The single frame that runs an analysis (model step, four transforms, design).
 void AnalysisFrame(benchmark::State& state) {
-    const auto w = randomWeights();
+    const auto w = tamberly::bench::randomBleedWeights();
     auto gate = std::make_unique<Gate>();
     gate->model.install(w.get());
     gate->channels = gate->mixChannels = 2;
@@ -83,7 +74,7 @@ BENCHMARK(AnalysisFrame)->Unit(benchmark::kMicrosecond);
 
 // The model step alone.
 void ModelStep(benchmark::State& state) {
-    const auto w = randomWeights();
+    const auto w = tamberly::bench::randomBleedWeights();
     auto model = std::make_unique<Gate::Model>();
     model->install(w.get());
     std::array<float, 513> features{}, cuts{};
