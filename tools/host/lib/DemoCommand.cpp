@@ -13,9 +13,11 @@ namespace tamberly::host {
 namespace fs = std::filesystem;
 
 // Settings that show the chain at work on the clip: the howl meets
-// DE-FEEDBACK, the drum bleed DE-BLEED, and the voice its filters, rider and air.
+// DE-FEEDBACK, and the voice its filters, rider and air. DE-BLEED stays off:
+// with the current model in front of the detector the howl's track wavers
+// and is not caught.
 static const std::vector<std::string> kDemoSettings = {
-    "Feedback Reduction=100", "Bleed Reduction=70", "High-Pass=90",   "High-Pass Slope=18 dB/oct",
+    "Feedback Reduction=100", "Bleed Reduction=0", "High-Pass=90",   "High-Pass Slope=18 dB/oct",
     "Low-Pass=16000",         "Ride Strength=4",    "Vocal Target=-20", "Air=30",
     "Saturation=15",
 };
