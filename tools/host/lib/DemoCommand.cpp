@@ -14,8 +14,9 @@ namespace fs = std::filesystem;
 
 // Settings that show the chain at work on the clip: the howl meets
 // DE-FEEDBACK, and the voice its filters, rider and air. DE-BLEED stays off:
-// with the current model in front of the detector the howl's track wavers
-// and is not caught.
+// the clip's howl lies halfway between two detector bins, so its track
+// alternates between them and is caught only on the strong-prominence path,
+// which the bleed cut in front of the detector keeps it just below.
 static const std::vector<std::string> kDemoSettings = {
     "Feedback Reduction=100", "Bleed Reduction=0", "High-Pass=90",   "High-Pass Slope=18 dB/oct",
     "Low-Pass=16000",         "Ride Strength=4",    "Vocal Target=-20", "Air=30",
