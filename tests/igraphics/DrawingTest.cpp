@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -135,7 +137,8 @@ TEST_P(DrawingAtScale, TextAlignsAndIsCutAtItsSides) {
 
 TEST_P(DrawingAtScale, SvgIsReadAndDrawnIntoItsRectangle) {
     const float scale = GetParam();
-    const auto dir = std::filesystem::temp_directory_path() / "tamberly_igraphics_svg";
+    // Its own folder per process: ctest runs the scales side by side.
+    const auto dir = std::filesystem::temp_directory_path() / ("tamberly_igraphics_svg-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto file = dir / "box.svg";
     std::ofstream(file) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="40" viewBox="0 0 200 40">)"
@@ -155,6 +158,8 @@ TEST_P(DrawingAtScale, SvgIsReadAndDrawnIntoItsRectangle) {
     std::ofstream(dir / "broken.svg") << "<svg this is not";
     EXPECT_FALSE(g.LoadSVG((dir / "broken.svg").c_str()).IsValid());
     EXPECT_FALSE(g.LoadSVG((dir / "missing.svg").c_str()).IsValid());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 TEST_P(DrawingAtScale, PanelBackgroundAndPanelsFillAndLaterControlsDrawOver) {
