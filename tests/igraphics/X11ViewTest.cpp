@@ -161,18 +161,24 @@ void Layout(IGraphics* g, ProbeControl*& probe) {
     probe = static_cast<ProbeControl*>(g->AttachControl(new ProbeControl(IRECT(300, 300, 400, 400))));
 }
 
+// The host's side: our own X server as the display and a mapped parent window.
+void OpenHostParent(Xvfb& server, Display*& host, Window& parent) {
+    ASSERT_FALSE(server.Name().empty());
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    host = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(host, nullptr);
+    parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 700, 600, 0, 0, 0);
+    XMapWindow(host, parent);
+    XSync(host, False);
+}
+
 TEST(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
     if (!FindOnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed";
     Xvfb server;
-    ASSERT_FALSE(server.Name().empty());
-    setenv("DISPLAY", server.Name().c_str(), 1);
-
-    Display* host = XOpenDisplay(server.Name().c_str());
-    ASSERT_NE(host, nullptr);
-    const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 700, 600, 0, 0, 0);
-    XMapWindow(host, parent);
-    XSync(host, False);
+    Display* host = nullptr;
+    Window parent = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenHostParent(server, host, parent));
 
     FakeDelegate dlg;
     ProbeControl* probe = nullptr;
@@ -327,13 +333,9 @@ TEST(X11View, SurvivesAHostThatDestroysTheParentFirst) {
     if (!FindOnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed";
     Xvfb server;
-    ASSERT_FALSE(server.Name().empty());
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    Display* host = XOpenDisplay(server.Name().c_str());
-    ASSERT_NE(host, nullptr);
-    const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 700, 600, 0, 0, 0);
-    XMapWindow(host, parent);
-    XSync(host, False);
+    Display* host = nullptr;
+    Window parent = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenHostParent(server, host, parent));
 
     FakeDelegate dlg;
     ProbeControl* probe = nullptr;
