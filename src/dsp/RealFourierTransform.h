@@ -98,31 +98,20 @@ private:
             }
             {
                 for (std::size_t j = 0; j < half; j += 4) {
-                    const __m128 c = _mm_set_ps(cosTable[(j + 3) * stride], cosTable[(j + 2) * stride],
-                                                cosTable[(j + 1) * stride], cosTable[j * stride]);
-                    const __m128 sn = _mm_set_ps(sinTable[(j + 3) * stride], sinTable[(j + 2) * stride],
-                                                 sinTable[(j + 1) * stride], sinTable[j * stride]);
+                    const __m128 c = twiddles(cosTable, j, stride);
+                    const __m128 sn = twiddles(sinTable, j, stride);
                     for (std::size_t s = 0; s < N; s += span) {
                         float* ra = real + s + j;
                         float* ia = imag + s + j;
                         float* rb = ra + half;
                         float* ib = ia + half;
-                        const __m128 br = _mm_loadu_ps(rb);
-                        const __m128 bi = _mm_loadu_ps(ib);
-                        __m128 tr, ti;
-                        if constexpr (Conjugate) {
-                            tr = _mm_add_ps(_mm_mul_ps(br, c), _mm_mul_ps(bi, sn));
-                            ti = _mm_sub_ps(_mm_mul_ps(bi, c), _mm_mul_ps(br, sn));
-                        } else {
-                            tr = _mm_sub_ps(_mm_mul_ps(br, c), _mm_mul_ps(bi, sn));
-                            ti = _mm_add_ps(_mm_mul_ps(br, sn), _mm_mul_ps(bi, c));
-                        }
-                        const __m128 ar = _mm_loadu_ps(ra);
-                        const __m128 ai = _mm_loadu_ps(ia);
-                        _mm_storeu_ps(rb, _mm_sub_ps(ar, tr));
-                        _mm_storeu_ps(ib, _mm_sub_ps(ai, ti));
-                        _mm_storeu_ps(ra, _mm_add_ps(ar, tr));
-                        _mm_storeu_ps(ia, _mm_add_ps(ai, ti));
+                        __m128 ar = _mm_loadu_ps(ra), ai = _mm_loadu_ps(ia);
+                        __m128 br = _mm_loadu_ps(rb), bi = _mm_loadu_ps(ib);
+                        butterfly<Conjugate>(ar, ai, br, bi, c, sn);
+                        _mm_storeu_ps(rb, br);
+                        _mm_storeu_ps(ib, bi);
+                        _mm_storeu_ps(ra, ar);
+                        _mm_storeu_ps(ia, ai);
                     }
                 }
                 continue;
