@@ -67,21 +67,21 @@ def run_gate(exe, blob, v, b, work):
 
 
 def run_plugin(host, bundle, v, b, work):
-    """Through the whole plug-in. Renders v + b and v - b at 100 % and 0 %:
-    half their sum and difference estimate the voice and the bleed after the
-    plug-in (the two analyses differ only by the sign of the cross terms), and
-    the 0 % renders take the rest of the chain out of the comparison."""
+    """Through the whole plug-in, at 100 % and 0 %. The voice goes to the left
+    channel and the bleed to the right, both doubled: the gate hears half the
+    channels' sum, which is the mix v + b, and applies its one filter to each
+    channel, so the voice and the bleed come out apart and exact. The 0 %
+    renders take the rest of the chain out of the comparison. The output gain
+    comes before the safety limiter; at -24 dB no render reaches full scale,
+    so the limiter leaves both alone."""
     parts = {}
+    src, dst = os.path.join(work, "plug-in.wav"), os.path.join(work, "plug-out.wav")
+    sf.write(src, np.stack([2 * v, 2 * b], axis=1).astype(np.float32), SR, subtype="FLOAT")
     for amount in (100, 0):
-        outs = []
-        for sign in (1, -1):
-            src, dst = os.path.join(work, "plug-in.wav"), os.path.join(work, "plug-out.wav")
-            sf.write(src, (v + sign * b).astype(np.float32), SR, subtype="FLOAT")
-            subprocess.run([host, "render", src, dst, "--param", f"Bleed Reduction={amount}",
-                            "--bundle", bundle], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            y, _ = sf.read(dst, dtype="float32", always_2d=True)
-            outs.append(y[:, 0])
-        parts[amount] = ((outs[0] + outs[1]) / 2, (outs[0] - outs[1]) / 2)
+        subprocess.run([host, "render", src, dst, "--param", f"Bleed Reduction={amount}", "--param", "Output=-24",
+                        "--bundle", bundle], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        y, _ = sf.read(dst, dtype="float32", always_2d=True)
+        parts[amount] = (y[:, 0] / 2, y[:, 1] / 2)
     return parts
 
 
@@ -114,5 +114,5 @@ def evaluate(stems, blob, work, source_dir, host=None, bundle=None):
             rows_plugin.append((ratio, metrics(v0, b0, v1, b1)))
     text = table(rows_gate, "Bleed gate alone (the same filters applied to voice and bleed, exact):")
     if rows_plugin:
-        text += "\n\n" + table(rows_plugin, "Whole plug-in, `tamberly-host render`, Bleed Reduction 100 % against 0 %:")
+        text += "\n\n" + table(rows_plugin, "Whole plug-in, `tamberly-host render`, Output -24 dB, Bleed Reduction 100 % against 0 %:")
     return text

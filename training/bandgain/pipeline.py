@@ -48,6 +48,9 @@ def main(argv=None):
     p.add_argument("--start-from", help="a net.pt of an earlier run to continue from")
     p.add_argument("--lr", type=float, default=2e-3, help="peak learning rate")
     p.add_argument("--over-cut", type=float, default=2.5, help="loss weight of cutting deeper than the target")
+    p.add_argument("--energy-weight", type=float, default=0.0,
+                   help="weight of the measured bleed level and voice loss in the loss (0: the dB error alone)")
+    p.add_argument("--voice-weight", type=float, default=4.5, help="voice loss against bleed level in that term")
     p.add_argument("--evaluate-only", action="store_true", help="evaluate the existing --out file")
     p.add_argument("--host", help="tamberly-host executable, for the whole-plug-in evaluation")
     p.add_argument("--bundle", help="Tamberly.vst3 bundle for --host")
@@ -63,7 +66,8 @@ def main(argv=None):
         print("training", flush=True)
         net = __import__("bandgain.train", fromlist=["train"]).train(
             folder, args.work, args.floor_db, args.seed, args.minutes, workers=args.workers,
-            start_from=args.start_from, lr_peak=args.lr, over_cut=args.over_cut)
+            start_from=args.start_from, lr_peak=args.lr, over_cut=args.over_cut,
+            energy_weight=args.energy_weight, voice_weight=args.voice_weight)
         export_blob(net, args.out)
         print(f"wrote {args.out}  ({time.time() - t0:.0f} s)", flush=True)
         parity_fixture(args.out, stems, args.parity)

@@ -73,7 +73,8 @@ def synthesise(engine, voice, text, path, rng):
 
 
 def vary(path, out, cents, tempo):
-    _run(["sox", path, out, "pitch", str(int(cents)), "tempo", "-s", f"{tempo:.3f}"])
+    # -R seeds sox's dither, so the stems repeat sample for sample.
+    _run(["sox", "-R", path, out, "pitch", str(int(cents)), "tempo", "-s", f"{tempo:.3f}"])
 
 
 def vibrato(x, rng, depth_cents=35.0, rate=5.5):

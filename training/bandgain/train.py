@@ -66,8 +66,21 @@ def loss_fn(cuts, target, pmix, over_cut=2.5):
     return (w * err ** 2).mean()
 
 
+def energy_loss(cuts, pv, pb, shift, voice_weight):
+    """What the evaluation measures, per clip: the bleed's level after the cuts
+    (in dB, lower is better) plus `voice_weight` times the voice's loss in dB.
+    The cuts of a frame act on the samples after it, so they meet the spectra
+    `shift` frames later."""
+    g2 = 10.0 ** (cuts[:, :-shift] / 10.0)
+    pv, pb = pv[:, shift:], pb[:, shift:]
+    b0, v0 = pb.sum(dim=(1, 2)), pv.sum(dim=(1, 2))
+    bleed = 10.0 * torch.log10(((g2 * pb).sum(dim=(1, 2)) + 1e-20) / (b0 + 1e-20))
+    voice = 10.0 * torch.log10((v0 + 1e-20) / ((g2 * pv).sum(dim=(1, 2)) + 1e-20))
+    return (torch.where(b0 > 0, bleed, 0.0) + voice_weight * torch.where(v0 > 0, voice, 0.0)).mean()
+
+
 def _worker(rank, world, stems_folder, floor_db, seed, minutes, batch, seconds, lookahead, init, result,
-            start_from=None, lr_peak=2e-3, over_cut=2.5):
+            start_from=None, lr_peak=2e-3, over_cut=2.5, energy_weight=0.0, voice_weight=4.5):
     """One of `world` synchronous data-parallel workers; rank 0 logs and saves."""
     import torch.distributed as dist
     from torch.nn.parallel import DistributedDataParallel
@@ -107,6 +120,8 @@ def _worker(rank, world, stems_folder, floor_db, seed, minutes, batch, seconds, 
         target = target_cuts(pv, pb, floor_db, lookahead)
         cuts, _ = model(gate_features(pm))
         loss = loss_fn(cuts[:, warm:], target[:, warm:], pm[:, warm:], over_cut)
+        if energy_weight > 0:
+            loss = loss + energy_weight * energy_loss(cuts[:, warm:], pv[:, warm:], pb[:, warm:], 4, voice_weight)
         opt.zero_grad()
         loss.backward()
         torch.nn.utils.clip_grad_norm_(model.parameters(), 1.0)
@@ -121,7 +136,7 @@ def _worker(rank, world, stems_folder, floor_db, seed, minutes, batch, seconds, 
 
 
 def train(stems_folder, work, floor_db=-40.0, seed=1, minutes=30.0, batch=12, seconds=2.5, workers=8,
-          lookahead=3, start_from=None, lr_peak=2e-3, over_cut=2.5):
+          lookahead=3, start_from=None, lr_peak=2e-3, over_cut=2.5, energy_weight=0.0, voice_weight=4.5):
     """Trains for `minutes` of wall time on `workers` processes; returns the net."""
     import os
 
@@ -134,7 +149,7 @@ def train(stems_folder, work, floor_db=-40.0, seed=1, minutes=30.0, batch=12, se
         shutil.copy(start_from, start_from + ".start")
         start_from += ".start"
     mp.spawn(_worker, args=(workers, stems_folder, floor_db, seed, minutes, batch, seconds, lookahead, init,
-                            result, start_from, lr_peak, over_cut), nprocs=workers, join=True)
+                            result, start_from, lr_peak, over_cut, energy_weight, voice_weight), nprocs=workers, join=True)
     net = BandGainNet(floor_db)
     net.load_state_dict(torch.load(result))
     return net
