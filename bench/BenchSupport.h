@@ -5,7 +5,7 @@
 #include <memory>
 #include <random>
 
-#include "dsp/BandGainWeights.h"
+#include "dsp/bleed/BandGainWeights.h"
 
 namespace tamberly::bench {
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "dsp/BandGainGate.h"
+#include "dsp/bleed/BandGainGate.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "dsp/FeedbackNotchController.h"
-#include "dsp/NarrowbandFeedbackDetector.h"
+#include "dsp/feedback/FeedbackNotchController.h"
+#include "dsp/feedback/NarrowbandFeedbackDetector.h"
 
 namespace {
 

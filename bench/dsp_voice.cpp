@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "dsp/FilterSlopes.h"
-#include "dsp/LevelAir.h"
-#include "dsp/SaturationStage.h"
-#include "dsp/VocalKeyedGate.h"
-#include "dsp/VoiceBandFilter.h"
+#include "dsp/voice/FilterSlopes.h"
+#include "dsp/voice/LevelAir.h"
+#include "dsp/voice/SaturationStage.h"
+#include "dsp/voice/VocalKeyedGate.h"
+#include "dsp/voice/VoiceBandFilter.h"
 
 using namespace brackmoore::dsp;
 

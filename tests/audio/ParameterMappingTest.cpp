@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/AudioPathHarness.h"
-#include "dsp/FilterSlopes.h"
+#include "dsp/voice/FilterSlopes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "dsp/BandGainGate.h"
+#include "dsp/bleed/BandGainGate.h"
 
 int main(int argc, char** argv) {
     if (argc != 5) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "dsp/FilterSlopes.h"
+#include "dsp/voice/FilterSlopes.h"
 #include "editor/ControlTags.h"
 #include "os/DenormalGuard.h"
 #include "plugin/EParams.h"

@@ -12,12 +12,12 @@
 #include <memory>
 #include <vector>
 
-#include "dsp/BandGainGate.h"
-#include "dsp/FeedbackNotchController.h"
-#include "dsp/LevelAir.h"
-#include "dsp/SaturationStage.h"
-#include "dsp/VocalKeyedGate.h"
-#include "dsp/VoiceBandFilter.h"
+#include "dsp/bleed/BandGainGate.h"
+#include "dsp/feedback/FeedbackNotchController.h"
+#include "dsp/voice/LevelAir.h"
+#include "dsp/voice/SaturationStage.h"
+#include "dsp/voice/VocalKeyedGate.h"
+#include "dsp/voice/VoiceBandFilter.h"
 #include "iplug/IPeakAvgSender.h"
 #include "log/DetectionCapture.h"
 #include "log/DetectionLog.h"

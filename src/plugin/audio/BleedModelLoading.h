@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "dsp/BandGainWeights.h"
+#include "dsp/bleed/BandGainWeights.h"
 
 namespace brackmoore::plugin {
 

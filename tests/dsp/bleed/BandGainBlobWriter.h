@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "dsp/BandGainWeights.h"
+#include "dsp/bleed/BandGainWeights.h"
 
 // Builds weight files in memory so every fixture is made by the test itself.
 namespace tamberly::test::bleed {

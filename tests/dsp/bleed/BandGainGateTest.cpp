@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BandGainBlobWriter.h"
-#include "dsp/BandGainGate.h"
+#include "dsp/bleed/BandGainGate.h"
 #include "support/AllocationCounter.h"
 
 namespace {

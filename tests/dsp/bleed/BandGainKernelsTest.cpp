@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "dsp/BandGainKernels.h"
+#include "dsp/bleed/BandGainKernels.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "BandGainBlobWriter.h"
-#include "dsp/BandGainModel.h"
+#include "dsp/bleed/BandGainModel.h"
 
 namespace {
 

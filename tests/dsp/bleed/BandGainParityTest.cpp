@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dsp/BandGainModel.h"
-#include "dsp/BandGainWeights.h"
+#include "dsp/bleed/BandGainModel.h"
+#include "dsp/bleed/BandGainWeights.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "BandGainBlobWriter.h"
-#include "dsp/BandGainWeights.h"
+#include "dsp/bleed/BandGainWeights.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dsp/FeedbackNotchController.h"
+#include "dsp/feedback/FeedbackNotchController.h"
 
 #include <gtest/gtest.h>
 

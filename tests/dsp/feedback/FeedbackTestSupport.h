@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <random>
 
-#include "dsp/MinimumPhaseNotchBank.h"
+#include "dsp/feedback/MinimumPhaseNotchBank.h"
 
 // Small signal makers and measurements shared by the de-feedback tests.
 namespace feedback_test {

@@ -1,4 +1,4 @@
-#include "dsp/MinimumPhaseNotchBank.h"
+#include "dsp/feedback/MinimumPhaseNotchBank.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/NarrowbandFeedbackDetector.h"
+#include "dsp/feedback/NarrowbandFeedbackDetector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/RealFourierTransform.h"
+#include "dsp/feedback/RealFourierTransform.h"
 
 #include <gtest/gtest.h>
 

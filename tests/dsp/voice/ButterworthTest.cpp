@@ -5,8 +5,8 @@
 #include <numbers>
 #include <vector>
 
-#include "dsp/Butterworth.h"
-#include "dsp/FilterSlopes.h"
+#include "dsp/voice/Butterworth.h"
+#include "dsp/voice/FilterSlopes.h"
 
 using namespace brackmoore::dsp;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "VoiceTestSupport.h"
-#include "dsp/LevelAir.h"
+#include "dsp/voice/LevelAir.h"
 #include "support/AllocationCounter.h"
 
 using namespace brackmoore::dsp;

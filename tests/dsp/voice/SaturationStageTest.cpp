@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "VoiceTestSupport.h"
-#include "dsp/SaturationStage.h"
+#include "dsp/voice/SaturationStage.h"
 #include "support/AllocationCounter.h"
 
 using namespace brackmoore::dsp;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "VoiceTestSupport.h"
-#include "dsp/VocalKeyedGate.h"
+#include "dsp/voice/VocalKeyedGate.h"
 
 using namespace brackmoore::dsp;
 using namespace voicetest;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "VoiceTestSupport.h"
-#include "dsp/FilterSlopes.h"
-#include "dsp/VoiceBandFilter.h"
+#include "dsp/voice/FilterSlopes.h"
+#include "dsp/voice/VoiceBandFilter.h"
 #include "support/AllocationCounter.h"
 
 using namespace brackmoore::dsp;

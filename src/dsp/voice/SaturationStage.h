@@ -7,7 +7,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "dsp/Butterworth.h"
+#include "dsp/voice/Butterworth.h"
 
 namespace brackmoore::dsp {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "dsp/MinimumPhaseNotchBank.h"
-#include "dsp/NarrowbandFeedbackDetector.h"
+#include "dsp/feedback/MinimumPhaseNotchBank.h"
+#include "dsp/feedback/NarrowbandFeedbackDetector.h"
 
 namespace brackmoore::dsp {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <numbers>
 
-#include "dsp/BandGainKernels.h"
-#include "dsp/BandGainMinimumPhase.h"
-#include "dsp/BandGainModel.h"
-#include "dsp/RealFourierTransform.h"
+#include "dsp/bleed/BandGainKernels.h"
+#include "dsp/bleed/BandGainMinimumPhase.h"
+#include "dsp/bleed/BandGainModel.h"
+#include "dsp/feedback/RealFourierTransform.h"
 
 namespace brackmoore::dsp {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "dsp/RealFourierTransform.h"
+#include "dsp/feedback/RealFourierTransform.h"
 
 
 namespace brackmoore::dsp {

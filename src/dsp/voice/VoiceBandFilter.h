@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "dsp/Butterworth.h"
+#include "dsp/voice/Butterworth.h"
 
 namespace brackmoore::dsp {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "dsp/BandGainKernels.h"
-#include "dsp/BandGainWeights.h"
+#include "dsp/bleed/BandGainKernels.h"
+#include "dsp/bleed/BandGainWeights.h"
 
 namespace brackmoore::dsp {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "dsp/FilterSlopes.h"
+#include "dsp/voice/FilterSlopes.h"
 
 namespace brackmoore::dsp {
 
