@@ -106,7 +106,9 @@ public:
     Steinberg::tresult canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
     Steinberg::uint32 getLatencySamples() override;
     Steinberg::tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    // Realtime or main thread, by the host's choice.
     Steinberg::tresult setProcessing(Steinberg::TBool state) override;
+    // Audio thread: automation, then the transport, then the audio.
     Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
     Steinberg::uint32 getTailSamples() override;
 
@@ -206,6 +208,11 @@ private:
     void releaseHostObjects();
     void allocateBuffers(int frames);
     bool isAllowedIO(int nIn, int nOut) const;
+
+    // The three steps of process, audio thread.
+    void applyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+    void readProcessContext(const Steinberg::Vst::ProcessContext* ctx);
+    void processAudio(Steinberg::Vst::ProcessData& data);
 
     static inline std::atomic<int> sLiveInstances{0};
     std::atomic<Steinberg::uint32> mRefCount{1};
