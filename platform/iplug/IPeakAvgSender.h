@@ -18,7 +18,7 @@ namespace iplug {
 template <typename T, int N>
 class ISPSCQueue {
 public:
-    bool push(const T& item) {
+    bool push(const T& item) noexcept {
         const auto w = mWrite.load(std::memory_order_relaxed);
         const auto next = (w + 1) % (N + 1);
         if (next == mRead.load(std::memory_order_acquire)) return false;
@@ -26,7 +26,7 @@ public:
         mWrite.store(next, std::memory_order_release);
         return true;
     }
-    bool pop(T& item) {
+    bool pop(T& item) noexcept {
         const auto r = mRead.load(std::memory_order_relaxed);
         if (r == mWrite.load(std::memory_order_acquire)) return false;
         item = mItems[r];
@@ -81,7 +81,7 @@ public:
 
     // Audio thread: measures one block and queues its record.
     template <typename SampleType>
-    void ProcessBlock(SampleType** inputs, int nFrames, int ctrlTag, int nChans = MAXNC, int chanOffset = 0) {
+    void ProcessBlock(SampleType** inputs, int nFrames, int ctrlTag, int nChans = MAXNC, int chanOffset = 0) noexcept {
         if (mWindow.empty() || nFrames <= 0) return;
         Data d;
         d.ctrlTag = ctrlTag;

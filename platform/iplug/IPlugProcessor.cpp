@@ -4,7 +4,7 @@
 
 namespace iplug {
 
-void IPlugProcessor::ProcessBlock(sample** inputs, sample** outputs, int nFrames) {
+void IPlugProcessor::ProcessBlock(sample** inputs, sample** outputs, int nFrames) noexcept {
     for (int c = 0; c < kMaxChannels; ++c)
         if (nFrames > 0 && inputs[c] != outputs[c])
             std::copy(inputs[c], inputs[c] + nFrames, outputs[c]);

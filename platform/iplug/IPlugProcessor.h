@@ -29,25 +29,26 @@ public:
 
     // Audio thread. One 64-bit array per channel (kMaxChannels of them; the
     // unconnected ones are zeros in and scratch out); nFrames may be 0.
-    // The default passes the input through.
-    virtual void ProcessBlock(sample** inputs, sample** outputs, int nFrames);
+    // The default passes the input through. Overrides are noexcept: a throw
+    // terminates here rather than unwinding into the host.
+    virtual void ProcessBlock(sample** inputs, sample** outputs, int nFrames) noexcept;
     // Main thread, never during ProcessBlock: after setup-processing and when
     // processing is switched off.
     virtual void OnReset() {}
 
-    double GetSampleRate() const { return mSampleRate; }
-    int GetBlockSize() const { return mBlockSize; }
-    int NChannelsConnected(ERoute route) const { return mConnected[route]; }
-    bool IsChannelConnected(ERoute route, int channel) const {
+    double GetSampleRate() const noexcept { return mSampleRate; }
+    int GetBlockSize() const noexcept { return mBlockSize; }
+    int NChannelsConnected(ERoute route) const noexcept { return mConnected[route]; }
+    bool IsChannelConnected(ERoute route, int channel) const noexcept {
         return channel >= 0 && channel < mConnected[route];
     }
     // Channels the framework holds buffers for.
-    int MaxNChannels(ERoute) const { return kMaxChannels; }
-    int GetLatency() const { return mLatency; }
-    bool GetRealtime() const { return mRealtime; }
-    const ITimeInfo& GetTimeInfo() const { return mTimeInfo; }
-    double GetSamplePos() const { return mTimeInfo.mSamplePos; }
-    bool GetTransportIsRunning() const { return mTimeInfo.mTransportIsRunning; }
+    int MaxNChannels(ERoute) const noexcept { return kMaxChannels; }
+    int GetLatency() const noexcept { return mLatency; }
+    bool GetRealtime() const noexcept { return mRealtime; }
+    const ITimeInfo& GetTimeInfo() const noexcept { return mTimeInfo; }
+    double GetSamplePos() const noexcept { return mTimeInfo.mSamplePos; }
+    bool GetTransportIsRunning() const noexcept { return mTimeInfo.mTransportIsRunning; }
 
 protected:
     double mSampleRate = 0.;

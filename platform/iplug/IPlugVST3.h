@@ -107,9 +107,9 @@ public:
     Steinberg::uint32 getLatencySamples() override;
     Steinberg::tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     // Realtime or main thread, by the host's choice.
-    Steinberg::tresult setProcessing(Steinberg::TBool state) override;
+    Steinberg::tresult setProcessing(Steinberg::TBool state) noexcept override;
     // Audio thread: automation, then the transport, then the audio.
-    Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
+    Steinberg::tresult process(Steinberg::Vst::ProcessData& data) noexcept override;
     Steinberg::uint32 getTailSamples() override;
 
     // IEditController
@@ -165,7 +165,7 @@ public:
     Steinberg::FUnknown* GetHostContext() const { return mHostContext; }
     Steinberg::Linux::IRunLoop* GetRunLoop() const { return mRunLoop; }
 
-    bool GetBypassed() const { return mBypassed.load(std::memory_order_relaxed); }
+    bool GetBypassed() const noexcept { return mBypassed.load(std::memory_order_relaxed); }
 
     // Instances alive in this process (a leak check for tests and hosts).
     static int LiveInstances() { return sLiveInstances.load(); }
@@ -195,8 +195,8 @@ private:
     class UpdateQueue {
     public:
         static constexpr int kCapacity = 1024;
-        bool push(const ParamUpdate& u);
-        bool pop(ParamUpdate& u);
+        bool push(const ParamUpdate& u) noexcept;
+        bool pop(ParamUpdate& u) noexcept;
 
     private:
         ParamUpdate mItems[kCapacity] = {};
@@ -210,9 +210,9 @@ private:
     bool isAllowedIO(int nIn, int nOut) const;
 
     // The three steps of process, audio thread.
-    void applyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
-    void readProcessContext(const Steinberg::Vst::ProcessContext* ctx);
-    void processAudio(Steinberg::Vst::ProcessData& data);
+    void applyParameterChanges(Steinberg::Vst::IParameterChanges* changes) noexcept;
+    void readProcessContext(const Steinberg::Vst::ProcessContext* ctx) noexcept;
+    void processAudio(Steinberg::Vst::ProcessData& data) noexcept;
 
     static inline std::atomic<int> sLiveInstances{0};
     std::atomic<Steinberg::uint32> mRefCount{1};

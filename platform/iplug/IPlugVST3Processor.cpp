@@ -20,7 +20,7 @@ SpeakerArrangement arrangementFor(int channels) {
 
 } // namespace
 
-bool IPlugVST3::UpdateQueue::push(const ParamUpdate& u) {
+bool IPlugVST3::UpdateQueue::push(const ParamUpdate& u) noexcept {
     const unsigned head = mHead.load(std::memory_order_relaxed);
     const unsigned tail = mTail.load(std::memory_order_acquire);
     if (head - tail >= kCapacity)
@@ -30,7 +30,7 @@ bool IPlugVST3::UpdateQueue::push(const ParamUpdate& u) {
     return true;
 }
 
-bool IPlugVST3::UpdateQueue::pop(ParamUpdate& u) {
+bool IPlugVST3::UpdateQueue::pop(ParamUpdate& u) noexcept {
     const unsigned tail = mTail.load(std::memory_order_relaxed);
     if (tail == mHead.load(std::memory_order_acquire))
         return false;
@@ -101,21 +101,21 @@ tresult IPlugVST3::setupProcessing(ProcessSetup& setup) {
     return kResultOk;
 }
 
-tresult IPlugVST3::setProcessing(TBool state) {
+tresult IPlugVST3::setProcessing(TBool state) noexcept {
     mProcessing = state != 0;
     if (!mProcessing)
         OnReset();
     return kResultOk;
 }
 
-tresult IPlugVST3::process(ProcessData& data) {
+tresult IPlugVST3::process(ProcessData& data) noexcept {
     applyParameterChanges(data.inputParameterChanges);
     readProcessContext(data.processContext);
     processAudio(data);
     return kResultOk;
 }
 
-void IPlugVST3::applyParameterChanges(IParameterChanges* changes) {
+void IPlugVST3::applyParameterChanges(IParameterChanges* changes) noexcept {
     if (!changes)
         return;
     // Automation: the last point of each queue, applied before the block.
@@ -140,7 +140,7 @@ void IPlugVST3::applyParameterChanges(IParameterChanges* changes) {
     }
 }
 
-void IPlugVST3::readProcessContext(const ProcessContext* ctx) {
+void IPlugVST3::readProcessContext(const ProcessContext* ctx) noexcept {
     if (ctx) {
         mTimeInfo.mSamplePos = static_cast<double>(ctx->projectTimeSamples);
         mTimeInfo.mTransportIsRunning = (ctx->state & ProcessContext::kPlaying) != 0;
@@ -159,7 +159,7 @@ void IPlugVST3::readProcessContext(const ProcessContext* ctx) {
     }
 }
 
-void IPlugVST3::processAudio(ProcessData& data) {
+void IPlugVST3::processAudio(ProcessData& data) noexcept {
     const int nFrames = std::max<int32>(0, data.numSamples);
     const bool is64 = data.symbolicSampleSize == kSample64;
     AudioBusBuffers* in = (data.numInputs > 0 && data.inputs) ? &data.inputs[0] : nullptr;

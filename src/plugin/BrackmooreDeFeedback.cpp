@@ -108,7 +108,7 @@ void BrackmooreDeFeedback::OnReset() {
     audio->prepare(params, prepare);
 }
 
-void BrackmooreDeFeedback::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) {
+void BrackmooreDeFeedback::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) noexcept {
     // One reading of every parameter per block: the chain sees one consistent set.
     double params[kNumParams];
     snapshotParameters(params);
