@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/Decibels.h"
+
 namespace brackmoore::plugin {
 
 namespace {
@@ -12,7 +14,7 @@ constexpr float kRetuneOctaves = 0.02f;
 
 float levelDb(float gain)
 {
-    return 20.0f * std::log10(std::max(1e-6f, gain));
+    return dsp::gainToDb(std::max(1e-6f, gain));
 }
 
 } // namespace

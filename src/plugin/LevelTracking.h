@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "dsp/Decibels.h"
+
 namespace brackmoore::plugin {
 
 // Mean-square and peak follower of a mono signal, counting only samples
@@ -48,7 +50,7 @@ struct LevelTracker {
         weightThreshold = s.weightThreshold;
         readyTime = s.readyTime;
         floorDb = s.floorDb;
-        floorPower = std::pow(10.0f, s.floorDb / 10.0f);
+        floorPower = dsp::dbToPower(s.floorDb);
         peakAttack = 0.001f;
         peakRelease = 0.15f;
         powerCoef = coefficient(powerTime, sampleRate);
@@ -79,7 +81,7 @@ struct LevelTracker {
     // Mean-square level in dB once enough has been counted and it is above the floor.
     std::optional<float> levelDb() const {
         if (count >= readySamples && power > floorPower)
-            return std::max(floorDb, 10.0f * std::log10(std::max(1e-12f, power)));
+            return std::max(floorDb, dsp::powerToDb(std::max(1e-12f, power)));
         return std::nullopt;
     }
 
@@ -89,7 +91,7 @@ struct LevelTracker {
         return level.has_value();
     }
 
-    float peakDb() const { return std::max(floorDb, 20.0f * std::log10(std::max(1e-12f, peak))); }
+    float peakDb() const { return std::max(floorDb, dsp::gainToDb(std::max(1e-12f, peak))); }
 };
 
 // The Voice Floor decision with its 3 dB hysteresis: above the floor keys the

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "dsp/Decibels.h"
 #include "plugin/LevelTracking.h"
 
 namespace brackmoore::plugin {
@@ -140,7 +141,7 @@ struct VocalRider {
         }
         if (weightedGainDb != appliedDb) {
             appliedDb = weightedGainDb;
-            gain = std::pow(10.0f, appliedDb / 20.0f);
+            gain = dsp::dbToGain(appliedDb);
         }
         return gain;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "dsp/Decibels.h"
 #include "dsp/bleed/BandGainKernels.h"
 #include "dsp/bleed/BandGainMinimumPhase.h"
 #include "dsp/bleed/BandGainModel.h"
@@ -182,10 +183,10 @@ public:
         }
 
         const float floorDb = model.weights->floorDb;
-        const float lowest = 0.25f * std::pow(10.0f, floorDb / 20.0f);
+        const float lowest = 0.25f * dbToGain(floorDb);
         for (std::size_t k = 0; k < kBins; ++k) {
             const float cut = std::max(floorDb, amount * cutsDb[k]);
-            logMagnitude[k] = std::log(std::max(lowest, std::pow(10.0f, cut / 20.0f)));
+            logMagnitude[k] = std::log(std::max(lowest, dbToGain(cut)));
         }
 
         if (primed) std::memcpy(previousTaps, currentTaps, sizeof currentTaps);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dsp/Decibels.h"
+
 namespace brackmoore::dsp {
 
 // One channel's series of peaking cuts (RBJ peaking EQ with negative gain).
@@ -197,7 +199,7 @@ private:
 
     void design(Notch& n) {
         const float f = n.frequencyHz;
-        const float A = std::pow(10.0f, -n.depthDb / 40.0f);
+        const float A = dbToRootGain(-n.depthDb);
         const float w0 = 6.2831855f * f / settings.sampleRate;
         const float s = std::sin(w0);
         const float c = std::cos(w0);

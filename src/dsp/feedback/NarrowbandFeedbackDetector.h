@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "dsp/Decibels.h"
 #include "dsp/feedback/RealFourierTransform.h"
 
 
@@ -443,7 +444,7 @@ private:
     // Ratio in double, logarithm in float, both sides floored so silence stays finite.
     static float decibels(double numerator, double denominator) {
         const double r = std::max(numerator, 1e-30) / std::max(denominator, 1e-30);
-        return 10.0f * std::log10(static_cast<float>(r));
+        return powerToDb(static_cast<float>(r));
     }
 
     // Prominence of bin i over the median of its neighbourhood, leaving out the
@@ -602,7 +603,7 @@ private:
             const double mn = maxPower(centre > s ? centre - s : 0, std::min(centre + s, highBin));
             ++examined;
             const double r = std::max(mn, 1e-30) / local;
-            if (10.0f * std::log10(static_cast<float>(r)) > settings.harmonicLevelDb) ++present;
+            if (powerToDb(static_cast<float>(r)) > settings.harmonicLevelDb) ++present;
         }
         return examined == 0 || present < settings.maxHarmonics;
     }

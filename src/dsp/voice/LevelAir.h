@@ -7,6 +7,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "dsp/Decibels.h"
+
 namespace brackmoore::dsp {
 
 // Gain in dB against band level (columns -70, -60, -50, -40, -30, -20, -10, -3 dBFS).
@@ -209,9 +211,9 @@ public:
         const double perUpdate = 1.0 / static_cast<double>(updateInterval);
         for (std::size_t k = 0; k < kBands; ++k) {
             // Single-precision log and exp: ample for a gain law, and much cheaper.
-            const double levelDb = 8.685889638f * std::log(static_cast<float>(envelope[k]));
+            const double levelDb = gainToDbFast(static_cast<float>(envelope[k]));
             const double dB = (tableGainDb(k, levelDb) + kLevelAirOffsetDb) * smoothedAmount * a;
-            const double target = std::exp(static_cast<float>(dB) * 0.115129255f);
+            const double target = dbToGainFast(static_cast<float>(dB));
             gainStep[k] = (target - gain[k]) * perUpdate;
         }
     }
