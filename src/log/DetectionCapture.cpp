@@ -12,7 +12,7 @@ namespace {
 // A retune is a move of the main notch by more than this, in octaves.
 constexpr float kRetuneOctaves = 0.02f;
 
-float levelDb(float gain)
+float levelDb(float gain) noexcept
 {
     return dsp::gainToDb(std::max(1e-6f, gain));
 }

@@ -35,13 +35,13 @@ struct SafetyLimiter {
         reset();
     }
 
-    void reset() {
+    void reset() noexcept {
         gain = 1.0f;
         envelope = 0.0f;
     }
 
     // One frame of `channels` samples in place, all channels under one gain.
-    void process(float* z, std::size_t channels) {
+    void process(float* z, std::size_t channels) noexcept {
         const float* in = z;
         float* out = z;
         float p = 0.0f;

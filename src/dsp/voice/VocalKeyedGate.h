@@ -55,14 +55,14 @@ public:
         reset();
     }
 
-    void reset() {
+    void reset() noexcept {
         envelope = 0.0f;
         peak = 0.0f;
         openness = 1.0f;
         holdCounter = 0;
     }
 
-    float processSample(float x, float key) {
+    float processSample(float x, float key) noexcept {
         float k = std::isfinite(key) ? std::clamp(key, -1e9f, 1e9f) : 0.0f;
         const float power = k * k;
 
