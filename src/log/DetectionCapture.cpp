@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/Decibels.h"
+
 namespace brackmoore::plugin {
 
 namespace {
@@ -10,9 +12,9 @@ namespace {
 // A retune is a move of the main notch by more than this, in octaves.
 constexpr float kRetuneOctaves = 0.02f;
 
-float levelDb(float gain)
+float levelDb(float gain) noexcept
 {
-    return 20.0f * std::log10(std::max(1e-6f, gain));
+    return dsp::gainToDb(std::max(1e-6f, gain));
 }
 
 } // namespace

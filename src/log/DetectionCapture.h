@@ -61,14 +61,14 @@ struct CaptureState {
     std::uint64_t framesSinceStatus = 0;
 
     // OnReset: the comparison state and the status counter start again.
-    void onReset()
+    void onReset() noexcept
     {
         loggedNotchCount = 0;
         loggedNotchHz = 0;
         framesSinceStatus = 0;
     }
     // Stages put to sleep: the next notch logs as engaged again.
-    void onSleep()
+    void onSleep() noexcept
     {
         loggedNotchCount = 0;
         loggedNotchHz = 0;

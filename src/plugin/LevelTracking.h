@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "dsp/Decibels.h"
+
 namespace brackmoore::plugin {
 
 // Mean-square and peak follower of a mono signal, counting only samples
@@ -48,7 +50,7 @@ struct LevelTracker {
         weightThreshold = s.weightThreshold;
         readyTime = s.readyTime;
         floorDb = s.floorDb;
-        floorPower = std::pow(10.0f, s.floorDb / 10.0f);
+        floorPower = dsp::dbToPower(s.floorDb);
         peakAttack = 0.001f;
         peakRelease = 0.15f;
         powerCoef = coefficient(powerTime, sampleRate);
@@ -59,13 +61,13 @@ struct LevelTracker {
         clear();
     }
 
-    void clear() {
+    void clear() noexcept {
         power = 0.0f;
         peak = 0.0f;
         count = 0;
     }
 
-    void update(float x, float weight) {
+    void update(float x, float weight) noexcept {
         if (!(weight > weightThreshold)) return;
         // Limited so the square stays finite: an overflowing square would leave the
         // power infinite, then NaN, and the level lost until the next clear.
@@ -77,25 +79,25 @@ struct LevelTracker {
     }
 
     // Mean-square level in dB once enough has been counted and it is above the floor.
-    std::optional<float> levelDb() const {
+    std::optional<float> levelDb() const noexcept {
         if (count >= readySamples && power > floorPower)
-            return std::max(floorDb, 10.0f * std::log10(std::max(1e-12f, power)));
+            return std::max(floorDb, dsp::powerToDb(std::max(1e-12f, power)));
         return std::nullopt;
     }
 
-    bool levelDb(float& out) const {
+    bool levelDb(float& out) const noexcept {
         const std::optional<float> level = levelDb();
         if (level) out = *level;
         return level.has_value();
     }
 
-    float peakDb() const { return std::max(floorDb, 20.0f * std::log10(std::max(1e-12f, peak))); }
+    float peakDb() const noexcept { return std::max(floorDb, dsp::gainToDb(std::max(1e-12f, peak))); }
 };
 
 // The Voice Floor decision with its 3 dB hysteresis: above the floor keys the
 // vocal gate, more than 3 dB below it (or no level at all) closes the key, and
 // in between the previous decision stands.
-inline bool decideVoiceFloor(const LevelTracker& floorTracker, float voiceFloorDb, bool previous) {
+inline bool decideVoiceFloor(const LevelTracker& floorTracker, float voiceFloorDb, bool previous) noexcept {
     const std::optional<float> level = floorTracker.levelDb();
     if (!level) return false;
     if (*level > voiceFloorDb) return true;

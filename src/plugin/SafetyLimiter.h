@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "dsp/Decibels.h"
+
 namespace brackmoore::plugin {
 
 // Last stage of the chain: keeps the processed signal at or below -0.3 dBFS
@@ -26,20 +28,20 @@ struct SafetyLimiter {
         ceilingDb = -0.3f;
         attack = 0.0008f;
         release = 0.15f;
-        ceiling = std::pow(10.0f, ceilingDb / 20.0f);
+        ceiling = dsp::dbToGain(ceilingDb);
         threshold = 0.995f * ceiling;
         attackCoef = 1.0f - std::exp(-1.0f / std::max(1.0f, attack * sampleRate));
         releaseCoef = 1.0f - std::exp(-1.0f / std::max(1.0f, release * sampleRate));
         reset();
     }
 
-    void reset() {
+    void reset() noexcept {
         gain = 1.0f;
         envelope = 0.0f;
     }
 
     // One frame of `channels` samples in place, all channels under one gain.
-    void process(float* z, std::size_t channels) {
+    void process(float* z, std::size_t channels) noexcept {
         const float* in = z;
         float* out = z;
         float p = 0.0f;

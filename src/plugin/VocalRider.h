@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "dsp/Decibels.h"
 #include "plugin/LevelTracking.h"
 
 namespace brackmoore::plugin {
@@ -76,7 +77,7 @@ struct VocalRider {
         clearState();
     }
 
-    void clearState() {
+    void clearState() noexcept {
         targetGainDb = gainDb = appliedDb = 0.0f;
         crestAverageDb = -1.0f;
         voiceWeight = weightedGainDb = 0.0f;
@@ -88,7 +89,7 @@ struct VocalRider {
     // notchesActive: the voice level with its crest boost and the gain to head
     // for. Returns whether the rider may sleep (strength 0 and the ride back at
     // exactly 0 dB); the sleep flag and clearing the voice tracker are the processor's.
-    bool blockStep(const LevelTracker& voiceTracker) {
+    bool blockStep(const LevelTracker& voiceTracker) noexcept {
         const std::optional<float> level = voiceTracker.levelDb();
         const float peakLevel = voiceTracker.peakDb();
         if (level && std::isfinite(*level) && std::isfinite(peakLevel)) {
@@ -111,7 +112,7 @@ struct VocalRider {
     }
 
     // Once per sample with the voice activity; returns the gain to apply.
-    float sampleStep(float voiceActivity) {
+    float sampleStep(float voiceActivity) noexcept {
         const float t = targetGainDb;
         const float g = gainDb;
         if (!(t > g && notchesActive)) {
@@ -140,13 +141,13 @@ struct VocalRider {
         }
         if (weightedGainDb != appliedDb) {
             appliedDb = weightedGainDb;
-            gain = std::pow(10.0f, appliedDb / 20.0f);
+            gain = dsp::dbToGain(appliedDb);
         }
         return gain;
     }
 
     // Ride meter value: 0.5 at 0 dB, 0 at -12 dB or less, 1 at +12 dB or more.
-    float rideMeter() const { return std::clamp(weightedGainDb / 24.0f + 0.5f, 0.0f, 1.0f); }
+    float rideMeter() const noexcept { return std::clamp(weightedGainDb / 24.0f + 0.5f, 0.0f, 1.0f); }
 };
 
 static_assert(sizeof(VocalRider) == 24 * sizeof(float) + 2 * 8 + 3 * sizeof(float) + 4, "no padding bytes");

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "dsp/Decibels.h"
 #include "dsp/bleed/BandGainKernels.h"
 #include "dsp/bleed/BandGainMinimumPhase.h"
 #include "dsp/bleed/BandGainModel.h"
@@ -84,7 +85,7 @@ public:
     }
 
     // Back to rest; keeps the weights, the channel fields and `amount`.
-    void reset() {
+    void reset() noexcept {
         model.resetState();
         std::memset(analysisRing, 0, sizeof analysisRing);
         std::memset(history, 0, sizeof history);
@@ -99,12 +100,12 @@ public:
         setIdentity(currentTaps);
     }
 
-    void processFrame(const float* input, float* output) { processFrame(input, output, channels); }
+    void processFrame(const float* input, float* output) noexcept { processFrame(input, output, channels); }
 
     // Runs only the first `count` channels (at most `channels`); the rest of the
     // frame is neither read nor written and their history stands still. For
     // paths where only some channels carry samples.
-    void processFrame(const float* input, float* output, std::size_t count) {
+    void processFrame(const float* input, float* output, std::size_t count) noexcept {
         if (count > channels) count = channels;
         if (count > Channels) count = Channels;
         if (filled == FftSize && sinceAnalysis >= Hop) analyse();
@@ -153,17 +154,17 @@ public:
     }
 
     // Per-channel state hand-over and comparison for the owner's channel paths.
-    void copyChannelState(std::size_t from, std::size_t to) {
+    void copyChannelState(std::size_t from, std::size_t to) noexcept {
         if (from < Channels && to < Channels && from != to)
             std::memcpy(history[to], history[from], sizeof history[to]);
     }
 
-    bool channelStatesEqual(std::size_t a, std::size_t b) const {
+    bool channelStatesEqual(std::size_t a, std::size_t b) const noexcept {
         return a < Channels && b < Channels &&
                std::memcmp(history[a], history[b], sizeof history[a]) == 0;
     }
 
-    void analyse() {
+    void analyse() noexcept {
         sinceAnalysis = 0;
         ++analysesRun;
         for (std::size_t n = 0; n < FftSize; ++n)
@@ -182,10 +183,10 @@ public:
         }
 
         const float floorDb = model.weights->floorDb;
-        const float lowest = 0.25f * std::pow(10.0f, floorDb / 20.0f);
+        const float lowest = 0.25f * dbToGain(floorDb);
         for (std::size_t k = 0; k < kBins; ++k) {
             const float cut = std::max(floorDb, amount * cutsDb[k]);
-            logMagnitude[k] = std::log(std::max(lowest, std::pow(10.0f, cut / 20.0f)));
+            logMagnitude[k] = std::log(std::max(lowest, dbToGain(cut)));
         }
 
         if (primed) std::memcpy(previousTaps, currentTaps, sizeof currentTaps);
@@ -199,7 +200,7 @@ public:
 
     // Homomorphic design: the filter whose magnitude at bin k is
     // exp(logMagnitude[k]) and whose phase is the minimum phase.
-    void buildMinimumPhase() {
+    void buildMinimumPhase() noexcept {
         std::memset(zeroPhase, 0, sizeof zeroPhase);
         transform.inverse(logMagnitude, zeroPhase, cepstrum);
         bandgainminphase::foldCepstrum<FftSize>(cepstrum, foldedCepstrum);
@@ -216,9 +217,9 @@ public:
     }
 
     // The channel's latest input; the 512 before it lie below it in memory.
-    const float* newestInput(std::size_t c) const { return &history[c][historyWrite + Taps]; }
+    const float* newestInput(std::size_t c) const noexcept { return &history[c][historyWrite + Taps]; }
 
-    static void setIdentity(float (&taps)[Taps]) {
+    static void setIdentity(float (&taps)[Taps]) noexcept {
         std::memset(taps, 0, sizeof taps);
         taps[0] = 1.0f;
     }

@@ -14,27 +14,27 @@ namespace brackmoore::dsp::bandgainkernels {
 
 typedef float Vec4 __attribute__((vector_size(16)));
 
-inline Vec4 load4(const float* p) {
+inline Vec4 load4(const float* p) noexcept {
     Vec4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline void store4(float* p, Vec4 v) { std::memcpy(p, &v, sizeof v); }
+inline void store4(float* p, Vec4 v) noexcept { std::memcpy(p, &v, sizeof v); }
 
-inline Vec4 splat4(float x) { return Vec4{x, x, x, x}; }
+inline Vec4 splat4(float x) noexcept { return Vec4{x, x, x, x}; }
 
 // Rows are packed in groups of kRowGroup: for group g and column j the
 // kRowGroup coefficients of rows g*kRowGroup ... lie next to each other, so
 // one group's running sums advance one column at a time with plain loads.
 inline constexpr std::size_t kRowGroup = 32;
 
-constexpr std::size_t paddedRows(std::size_t rows) {
+constexpr std::size_t paddedRows(std::size_t rows) noexcept {
     return (rows + kRowGroup - 1) / kRowGroup * kRowGroup;
 }
 
 // packed[g][j][lane] = matrix[g*kRowGroup + lane][j]; rows past the end are 0.
-inline void packRows(const float* matrix, std::size_t rows, std::size_t cols, float* packed) {
+inline void packRows(const float* matrix, std::size_t rows, std::size_t cols, float* packed) noexcept {
     const std::size_t groups = paddedRows(rows) / kRowGroup;
     for (std::size_t g = 0; g < groups; ++g)
         for (std::size_t j = 0; j < cols; ++j)
@@ -47,7 +47,7 @@ inline void packRows(const float* matrix, std::size_t rows, std::size_t cols, fl
 // sums[r] += matrix[r][j] * x[j] for j = 0, 1, ... in order, for every
 // (padded) row r; sums holds the start values (the biases) on entry.
 inline void accumulateRowsNarrow(const float* packed, std::size_t paddedRowCount,
-                                 std::size_t cols, const float* x, float* sums) {
+                                 std::size_t cols, const float* x, float* sums) noexcept {
     static_assert(kRowGroup == 32, "the loop below keeps eight four-lane sums");
     for (std::size_t g = 0; g < paddedRowCount / kRowGroup; ++g) {
         float* s = sums + g * kRowGroup;
@@ -76,26 +76,26 @@ inline void accumulateRowsNarrow(const float* packed, std::size_t paddedRowCount
 inline constexpr std::size_t kTapLanes = 16;
 
 // lanes[l] is the partial sum of the taps k with k mod 16 = l.
-inline float reduceLanes(const float* lanes) {
+inline float reduceLanes(const float* lanes) noexcept {
     float t[4];
     for (int l = 0; l < 4; ++l) t[l] = (lanes[l] + lanes[4 + l]) + (lanes[8 + l] + lanes[12 + l]);
     return (t[0] + t[1]) + (t[2] + t[3]);
 }
 
-inline float reduceLanes(Vec4 s0, Vec4 s1, Vec4 s2, Vec4 s3) {
+inline float reduceLanes(Vec4 s0, Vec4 s1, Vec4 s2, Vec4 s3) noexcept {
     float lanes[16];
     store4(lanes, s0), store4(lanes + 4, s1), store4(lanes + 8, s2), store4(lanes + 12, s3);
     return reduceLanes(lanes);
 }
 
-inline Vec4 reversed4(const float* p) {
+inline Vec4 reversed4(const float* p) noexcept {
     return Vec4{p[3], p[2], p[1], p[0]};
 }
 
 // Sum over k < Taps of taps[k] * newest[-k]: newest points at the latest
 // input, older inputs lie below it in memory.
 template <std::size_t Taps>
-inline float convolveNarrow(const float* taps, const float* newest) {
+inline float convolveNarrow(const float* taps, const float* newest) noexcept {
     static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     Vec4 s0{}, s1{}, s2{}, s3{};
     for (std::size_t k = 0; k < Taps; k += kTapLanes) {
@@ -111,7 +111,7 @@ inline float convolveNarrow(const float* taps, const float* newest) {
 // The same sum for two tap sets over one input run (the crossfade).
 template <std::size_t Taps>
 inline void convolvePairNarrow(const float* tapsA, const float* tapsB, const float* newest,
-                               float& a, float& b) {
+                               float& a, float& b) noexcept {
     static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     Vec4 a0{}, a1{}, a2{}, a3{}, b0{}, b1{}, b2{}, b3{};
     for (std::size_t k = 0; k < Taps; k += kTapLanes) {
@@ -137,7 +137,7 @@ inline void convolvePairNarrow(const float* tapsA, const float* tapsB, const flo
 __attribute__((target("avx2"))) inline void accumulateRowsWide(const float* packed,
                                                                std::size_t paddedRowCount,
                                                                std::size_t cols, const float* x,
-                                                               float* sums) {
+                                                               float* sums) noexcept {
     for (std::size_t g = 0; g < paddedRowCount / kRowGroup; ++g) {
         float* s = sums + g * kRowGroup;
         __m256 a0 = _mm256_loadu_ps(s), a1 = _mm256_loadu_ps(s + 8);
@@ -156,14 +156,14 @@ __attribute__((target("avx2"))) inline void accumulateRowsWide(const float* pack
 }
 
 // Eight inputs ending at p (p[0] the newest), newest first.
-__attribute__((target("avx2"))) inline __m256 reversed8(const float* p) {
+__attribute__((target("avx2"))) inline __m256 reversed8(const float* p) noexcept {
     return _mm256_permutevar8x32_ps(_mm256_loadu_ps(p - 7), _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
 }
 
 template <std::size_t Taps>
 __attribute__((target("avx2"))) inline void convolvePairWide(const float* tapsA, const float* tapsB,
                                                              const float* newest, float& a,
-                                                             float& b) {
+                                                             float& b) noexcept {
     __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
     for (std::size_t k = 0; k < Taps; k += kTapLanes) {
         const __m256 x0 = reversed8(newest - k), x1 = reversed8(newest - k - 8);
@@ -184,7 +184,7 @@ template <std::size_t Taps>
 __attribute__((target("avx2"))) inline void convolvePairTwoWide(const float* tapsA,
                                                                 const float* tapsB,
                                                                 const float* newest0,
-                                                                const float* newest1, float* sums) {
+                                                                const float* newest1, float* sums) noexcept {
     __m256 a00 = _mm256_setzero_ps(), a01 = a00, b00 = a00, b01 = a00;
     __m256 a10 = a00, a11 = a00, b10 = a00, b11 = a00;
     for (std::size_t k = 0; k < Taps; k += kTapLanes) {
@@ -209,7 +209,7 @@ __attribute__((target("avx2"))) inline void convolvePairTwoWide(const float* tap
 }
 
 template <std::size_t Taps>
-__attribute__((target("avx2"))) inline float convolveWide(const float* taps, const float* newest) {
+__attribute__((target("avx2"))) inline float convolveWide(const float* taps, const float* newest) noexcept {
     __m256 s0 = _mm256_setzero_ps(), s1 = s0;
     for (std::size_t k = 0; k < Taps; k += kTapLanes) {
         s0 = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_loadu_ps(taps + k), reversed8(newest - k)));
@@ -221,13 +221,13 @@ __attribute__((target("avx2"))) inline float convolveWide(const float* taps, con
 }
 
 // A plain read of a table libgcc fills at load time: no lock, no call.
-inline bool wideVectors() { return __builtin_cpu_supports("avx2"); }
+inline bool wideVectors() noexcept { return __builtin_cpu_supports("avx2"); }
 #else
-inline bool wideVectors() { return false; }
+inline bool wideVectors() noexcept { return false; }
 #endif
 
 inline void accumulateRows(const float* packed, std::size_t paddedRowCount, std::size_t cols,
-                           const float* x, float* sums) {
+                           const float* x, float* sums) noexcept {
 #if BRACKMOORE_BANDGAIN_AVX2
     if (wideVectors()) return accumulateRowsWide(packed, paddedRowCount, cols, x, sums);
 #endif
@@ -235,7 +235,7 @@ inline void accumulateRows(const float* packed, std::size_t paddedRowCount, std:
 }
 
 template <std::size_t Taps>
-inline float convolve(const float* taps, const float* newest) {
+inline float convolve(const float* taps, const float* newest) noexcept {
 #if BRACKMOORE_BANDGAIN_AVX2
     if (wideVectors()) return convolveWide<Taps>(taps, newest);
 #endif
@@ -244,7 +244,7 @@ inline float convolve(const float* taps, const float* newest) {
 
 template <std::size_t Taps>
 inline void convolvePair(const float* tapsA, const float* tapsB, const float* newest, float& a,
-                         float& b) {
+                         float& b) noexcept {
 #if BRACKMOORE_BANDGAIN_AVX2
     if (wideVectors()) return convolvePairWide<Taps>(tapsA, tapsB, newest, a, b);
 #endif
@@ -254,7 +254,7 @@ inline void convolvePair(const float* tapsA, const float* tapsB, const float* ne
 // sums = {a, b} of the first input, then {a, b} of the second.
 template <std::size_t Taps>
 inline void convolvePairTwo(const float* tapsA, const float* tapsB, const float* newest0,
-                            const float* newest1, float* sums) {
+                            const float* newest1, float* sums) noexcept {
 #if BRACKMOORE_BANDGAIN_AVX2
     if (wideVectors()) return convolvePairTwoWide<Taps>(tapsA, tapsB, newest0, newest1, sums);
 #endif

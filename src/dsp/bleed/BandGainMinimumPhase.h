@@ -9,7 +9,7 @@ namespace brackmoore::dsp::bandgainminphase {
 // c[N/2] as it is, zeros above. Its transform is the log spectrum of the
 // minimum-phase filter with the same magnitude.
 template <std::size_t N>
-inline void foldCepstrum(const float* cepstrum, float* folded) {
+inline void foldCepstrum(const float* cepstrum, float* folded) noexcept {
     folded[0] = cepstrum[0];
     for (std::size_t n = 1; n < N / 2; ++n) folded[n] = 2.0f * cepstrum[n];
     folded[N / 2] = cepstrum[N / 2];
@@ -18,7 +18,7 @@ inline void foldCepstrum(const float* cepstrum, float* folded) {
 
 // In place: (re, im) -> e^re (cos im, sin im).
 template <std::size_t Bins>
-inline void complexExp(float* re, float* im) {
+inline void complexExp(float* re, float* im) noexcept {
     for (std::size_t k = 0; k < Bins; ++k) {
         const float m = std::exp(re[k]);
         const float phase = im[k];

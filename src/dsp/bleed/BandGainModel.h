@@ -37,7 +37,7 @@ public:
     }
 
     // One time step. Without weights returns false and touches nothing.
-    bool step(const std::array<float, Bins>& features, std::array<float, Bins>& cutsDb) {
+    bool step(const std::array<float, Bins>& features, std::array<float, Bins>& cutsDb) noexcept {
         if (weights == nullptr) return false;
         if (weights != packedFrom) pack(*weights);
         const Weights& w = *weights;
@@ -59,12 +59,12 @@ public:
         return true;
     }
 
-    void resetState() {
+    void resetState() noexcept {
         state1.fill(0.0f);
         state2.fill(0.0f);
     }
 
-    static float sigmoid(float a) { return 1.0f / (1.0f + std::exp(-a)); }
+    static float sigmoid(float a) noexcept { return 1.0f / (1.0f + std::exp(-a)); }
 
 private:
     static constexpr std::size_t kHiddenRows = bandgainkernels::paddedRows(Hidden);
@@ -75,7 +75,7 @@ private:
     // state terms. Candidate rows keep the input and state parts apart.
     void recurrentLayer(const float* packedInput, const float* packedHidden, const float* inputBias,
                         const float* hiddenBias, const std::array<float, Hidden>& x,
-                        std::array<float, Hidden>& h) {
+                        std::array<float, Hidden>& h) noexcept {
         for (std::size_t r = 0; r < 2 * Hidden; ++r) inputSums[r] = inputBias[r] + hiddenBias[r];
         for (std::size_t r = 2 * Hidden; r < kGates; ++r) inputSums[r] = inputBias[r];
         bandgainkernels::accumulateRows(packedInput, kGateRows, Hidden, x.data(), inputSums.data());
@@ -96,7 +96,7 @@ private:
         }
     }
 
-    void pack(const Weights& w) {
+    void pack(const Weights& w) noexcept {
         using bandgainkernels::packRows;
         packRows(&w.inputWeights[0][0], Hidden, Bins, packed.input);
         packRows(&w.gru1InputWeights[0][0], kGates, Hidden, packed.gru1Input);

@@ -90,7 +90,7 @@ public:
         reset();
     }
 
-    void setChannelCount(std::size_t n) {
+    void setChannelCount(std::size_t n) noexcept {
         const std::size_t c = n == 0 ? 1 : std::min(n, MaxChannels);
         if (c == channelCount) return;
         channelCount = activeChannels = c;
@@ -98,7 +98,7 @@ public:
         reset();
     }
 
-    void reset() {
+    void reset() noexcept {
         detector.reset();
         for (auto& bank : banks) bank.reset();
         sampleClock = 0;
@@ -108,7 +108,7 @@ public:
     }
 
     // One frame of activeChannels samples.
-    void processFrame(const float* in, float* out) {
+    void processFrame(const float* in, float* out) noexcept {
         float sum = 0.0f;
         std::size_t c = 0;
         if constexpr (MaxChannels >= 2) {
@@ -133,7 +133,7 @@ public:
         }
     }
 
-    void admit(float hz, float depthDb) {
+    void admit(float hz, float depthDb) noexcept {
         if (!(hz > 0.0f) || !(depthDb > 0.0f)) return;
         std::size_t chosen = SlotCount;
         for (std::size_t i = 0; i < SlotCount && chosen == SlotCount; ++i) {
@@ -168,7 +168,7 @@ public:
         publishExclusions();
     }
 
-    void trackSlots() {
+    void trackSlots() noexcept {
         const float step = std::max(0.0f, settings.releaseDbPerSecond) * trackIntervalSeconds;
         for (std::size_t i = 0; i < SlotCount; ++i) {
             Slot& slot = slots[i];
@@ -207,7 +207,7 @@ public:
         }
     }
 
-    void publishExclusions() {
+    void publishExclusions() noexcept {
         const float k = static_cast<float>(Window) / detector.settings.sampleRate;
         const float r = std::exp2(detector.settings.exclusionOctaves);
         for (std::size_t i = 0; i < SlotCount; ++i) {
@@ -246,7 +246,7 @@ private:
     }
 
     // Depth asked for by a prominence p: 0.8 dB per dB above the threshold.
-    float depthFor(float p) const {
+    float depthFor(float p) const noexcept {
         if (!std::isfinite(p)) return 0.0f;
         const float d = (p - detector.settings.prominenceThresholdDb) * detector.settings.depthPerDb;
         return std::min(std::max(d, 0.0f), settings.maxDepthDb);
@@ -254,7 +254,7 @@ private:
 
     // Aims notch i of every bank at slot i, scaled by the amount; frequencies
     // outside a bank's range keep the slot but get no cut.
-    void retarget(std::size_t i) {
+    void retarget(std::size_t i) noexcept {
         const float hz = slots[i].frequencyHz;
         const float target = slots[i].depthDb * amount;
         const bool usable = !std::isinf(hz) && std::isfinite(target) && target > 0.0f;
@@ -274,7 +274,7 @@ private:
         }
     }
 
-    void dropSlot(std::size_t i) {
+    void dropSlot(std::size_t i) noexcept {
         slots[i] = Slot{};
         for (auto& bank : banks) bank.notches[i].targetDepthDb = 0.0f;
         publishExclusions();

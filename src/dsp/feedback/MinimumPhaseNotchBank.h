@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dsp/Decibels.h"
+
 namespace brackmoore::dsp {
 
 // One channel's series of peaking cuts (RBJ peaking EQ with negative gain).
@@ -58,12 +60,12 @@ public:
 
     MinimumPhaseNotchBank() { reset(); }
 
-    void reset() {
+    void reset() noexcept {
         for (auto& n : notches) n = Notch{};
         counter = 0;
     }
 
-    float processSample(float x) {
+    float processSample(float x) noexcept {
         x = begin(x);
         float y = x;
         for (auto& n : notches) filter(n, y);
@@ -73,7 +75,7 @@ public:
     // Two channels' banks at once, each exactly as processSample would run
     // it: their notch chains are interleaved so the two serial chains of
     // multiply-adds overlap instead of waiting on each other.
-    static void processPair(MinimumPhaseNotchBank& a, MinimumPhaseNotchBank& b, const float* in, float* out) {
+    static void processPair(MinimumPhaseNotchBank& a, MinimumPhaseNotchBank& b, const float* in, float* out) noexcept {
         const float xa = a.begin(in[0]);
         const float xb = b.begin(in[1]);
         float ya = xa, yb = xb;
@@ -85,7 +87,7 @@ public:
         out[1] = b.finish(xb, yb);
     }
 
-    void advanceNotch(Notch& n) {
+    void advanceNotch(Notch& n) noexcept {
         if (n.targetDepthDb <= 0.0f) {
             n.mixTarget = 0.0f;
             if (n.mix < 0.01f) {
@@ -122,7 +124,7 @@ public:
 
 private:
     // Cleans the input and runs the notch update on every updateInterval-th sample.
-    float begin(float x) {
+    float begin(float x) noexcept {
         if (!std::isfinite(x)) x = 0.0f;
         if (counter == 0)
             for (auto& n : notches) advanceNotch(n);
@@ -130,7 +132,7 @@ private:
         return x;
     }
 
-    void filter(Notch& n, float& y) {
+    void filter(Notch& n, float& y) noexcept {
         n.mix += (n.mixTarget - n.mix) * settings.mixCoefficient;
         if (std::fabs(n.mix) < 1e-20f) n.mix = 0.0f;
         if (n.mix <= 1e-6f && n.mixTarget <= 0.0f) {
@@ -144,7 +146,7 @@ private:
         y = y + (w - y) * n.mix;
     }
 
-    float finish(float x, float y) {
+    float finish(float x, float y) noexcept {
         if (!std::isfinite(y)) {
             // An overflowed filter must not stay poisoned: pass the input for
             // this sample and restart the filters from rest at their current
@@ -158,17 +160,17 @@ private:
         return y;
     }
 
-    bool inLowRegion(float f) const { return f > 0.0f && f < settings.lowRegionHz; }
+    bool inLowRegion(float f) const noexcept { return f > 0.0f && f < settings.lowRegionHz; }
 
-    float depthStep(float f) const {
+    float depthStep(float f) const noexcept {
         return inLowRegion(f) ? std::min(settings.lowRegionDepthStepDb, settings.depthStepDb) : settings.depthStepDb;
     }
 
-    float depthCap(float f) const {
+    float depthCap(float f) const noexcept {
         return inLowRegion(f) ? std::min(settings.lowRegionMaxDepthDb, settings.maxDepthDb) : settings.maxDepthDb;
     }
 
-    void retune(Notch& n) {
+    void retune(Notch& n) noexcept {
         n.mixTarget = 0.0f;
         if (n.mix >= 0.01f) return;
         n.frequencyHz = n.targetHz;
@@ -180,7 +182,7 @@ private:
         n.mixTarget = 1.0f;
     }
 
-    void glideDepth(Notch& n) {
+    void glideDepth(Notch& n) noexcept {
         const float d = n.targetDepthDb - n.depthDb;
         if (std::fabs(d) > 1e-4f) {
             const float f = n.frequencyHz;
@@ -195,9 +197,9 @@ private:
         n.mixTarget = 1.0f;
     }
 
-    void design(Notch& n) {
+    void design(Notch& n) noexcept {
         const float f = n.frequencyHz;
-        const float A = std::pow(10.0f, -n.depthDb / 40.0f);
+        const float A = dbToRootGain(-n.depthDb);
         const float w0 = 6.2831855f * f / settings.sampleRate;
         const float s = std::sin(w0);
         const float c = std::cos(w0);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "dsp/Decibels.h"
 #include "dsp/feedback/RealFourierTransform.h"
 
 
@@ -120,7 +121,7 @@ public:
         reset();
     }
 
-    void reset() {
+    void reset() noexcept {
         std::fill(std::begin(samples), std::end(samples), 0.0f);
         std::fill(std::begin(power), std::end(power), 0.0);
         std::fill(std::begin(smoothedPower), std::end(smoothedPower), 0.0);
@@ -151,7 +152,7 @@ public:
     }
 
     // Feeds one sample; returns the latest decision, which holds for a hop.
-    bool processSample(float x) {
+    bool processSample(float x) noexcept {
         if (!std::isfinite(x)) return howlConfirmed;
         samples[writeIndex] = x;
         writeIndex = (writeIndex + 1) % N;
@@ -183,7 +184,7 @@ public:
         return howlConfirmed;
     }
 
-    float prominenceAtFrequency(float hz) const {
+    float prominenceAtFrequency(float hz) const noexcept {
         if (!(std::isfinite(hz) && hz > 0.0f)) return kNoProminence;
         const float bin = std::round(hz * static_cast<float>(N) / settings.sampleRate);
         if (!(bin >= static_cast<float>(lowBin) && bin <= static_cast<float>(highBin))) return kNoProminence;
@@ -196,13 +197,13 @@ public:
         return queriedProminence[b] = binProminence(b);
     }
 
-    float secondHarmonicDecibels(std::size_t bin) const {
+    float secondHarmonicDecibels(std::size_t bin) const noexcept {
         double m = 0.0;
         for (std::size_t j = 2 * bin - 2; j <= 2 * bin + 2; ++j) m = std::max(m, power[j]);
         return decibels(m, power[bin]);
     }
 
-    void snapshotWindow() {
+    void snapshotWindow() noexcept {
         double sum = 0.0;
         for (std::size_t i = 0; i < N; ++i) {
             const float s = samples[(writeIndex + i) % N];
@@ -231,7 +232,7 @@ public:
         prominenceCurrent = true;
     }
 
-    void evaluateProminences(std::size_t end) {
+    void evaluateProminences(std::size_t end) noexcept {
         const std::size_t stop = std::min(end, highBin + 1);
         for (std::size_t i = evaluationCursor; i < stop; ++i) {
             // Consecutive bins share all but four neighbours: slide the sorted
@@ -245,7 +246,7 @@ public:
         }
     }
 
-    void decide() {
+    void decide() noexcept {
         evaluateProminences(highBin + 1);
         windowRms = snapshotRms;
 
@@ -326,14 +327,14 @@ public:
         hasHistory = true;
     }
 
-    bool isExcluded(std::size_t bin) const {
+    bool isExcluded(std::size_t bin) const noexcept {
         const float b = static_cast<float>(bin);
         for (const auto& r : exclusions)
             if (r.lowBin <= r.highBin && r.lowBin <= b && b <= r.highBin) return true;
         return false;
     }
 
-    bool passesVocalGuard(std::size_t bin, bool growingConfirmed) const {
+    bool passesVocalGuard(std::size_t bin, bool growingConfirmed) const noexcept {
         const VocalGuard& g = settings.vocalGuard;
         const float f = static_cast<float>(bin) * settings.sampleRate / static_cast<float>(N);
         if (f < g.lowHz || f >= g.highHz) return true;
@@ -433,7 +434,7 @@ private:
     mutable std::uint32_t queriedStamp[kBins]{};
     std::uint32_t spectrumStamp = 1;
 
-    void forgetQueries() {
+    void forgetQueries() noexcept {
         if (++spectrumStamp == 0) {
             std::fill(std::begin(queriedStamp), std::end(queriedStamp), 0u);
             spectrumStamp = 1;
@@ -441,14 +442,14 @@ private:
     }
 
     // Ratio in double, logarithm in float, both sides floored so silence stays finite.
-    static float decibels(double numerator, double denominator) {
+    static float decibels(double numerator, double denominator) noexcept {
         const double r = std::max(numerator, 1e-30) / std::max(denominator, 1e-30);
-        return 10.0f * std::log10(static_cast<float>(r));
+        return powerToDb(static_cast<float>(r));
     }
 
     // Prominence of bin i over the median of its neighbourhood, leaving out the
     // guard bins so a peak's own skirt does not raise its floor.
-    float binProminence(std::size_t i) const {
+    float binProminence(std::size_t i) const noexcept {
         double floorValues[kFloorCapacity];
         const std::size_t count = gatherFloor(i, floorValues);
         if (count == 0) return kNoProminence;
@@ -458,9 +459,9 @@ private:
 
     // A NaN power (only from an overflowed spectrum) ranks above everything,
     // which keeps the ordering strict for selection and sorting.
-    static double floorKey(double p) { return std::isnan(p) ? HUGE_VAL : p; }
+    static double floorKey(double p) noexcept { return std::isnan(p) ? HUGE_VAL : p; }
 
-    std::size_t gatherFloor(std::size_t i, double* out) const {
+    std::size_t gatherFloor(std::size_t i, double* out) const noexcept {
         std::size_t count = 0;
         const std::size_t guard = static_cast<std::size_t>(settings.floorGuardBins);
         const std::size_t reach = static_cast<std::size_t>(settings.floorNeighbourhoodBins);
@@ -477,7 +478,7 @@ private:
     // insertion sort by the whole key inside the rare runs whose upper halves
     // are equal. Equal keys get neighbouring ranks, which leaves every median
     // value unchanged.
-    void rankPowers() {
+    void rankPowers() noexcept {
         const std::size_t n = highBin - lowBin + 1;
         std::uint64_t* keys = sortKeys[0];
         std::uint16_t* bins = sortBins[0];
@@ -526,14 +527,14 @@ private:
         }
     }
 
-    void addRank(std::size_t bin) {
+    void addRank(std::size_t bin) noexcept {
         const std::size_t r = rankOf[bin];
         floorBits[r / 64] |= std::uint64_t{1} << (r % 64);
         ++floorWordCount[r / 64];
         ++floorCount;
     }
 
-    void removeRank(std::size_t bin) {
+    void removeRank(std::size_t bin) noexcept {
         const std::size_t r = rankOf[bin];
         floorBits[r / 64] &= ~(std::uint64_t{1} << (r % 64));
         --floorWordCount[r / 64];
@@ -541,7 +542,7 @@ private:
     }
 
     // The key at position floorCount / 2, in ascending order, of the neighbourhood.
-    double floorMedian() const {
+    double floorMedian() const noexcept {
         std::size_t target = floorCount / 2;
         std::size_t w = 0;
         while (target >= floorWordCount[w]) target -= floorWordCount[w++];
@@ -550,7 +551,7 @@ private:
         return rankedKey[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
     }
 
-    void buildFloor(std::size_t i) {
+    void buildFloor(std::size_t i) noexcept {
         std::fill(std::begin(floorBits), std::end(floorBits), 0);
         std::fill(std::begin(floorWordCount), std::end(floorWordCount), 0);
         floorCount = 0;
@@ -567,7 +568,7 @@ private:
     // Moves the neighbourhood of bin i - 1 to bin i: on the low side bin
     // i - 1 - reach leaves and i - 1 - guard enters; on the high side i + guard
     // leaves and i + reach enters (each only when inside the analysed range).
-    void slideFloor(std::size_t i) {
+    void slideFloor(std::size_t i) noexcept {
         const std::size_t j = i - 1;
         const std::size_t guard = static_cast<std::size_t>(settings.floorGuardBins);
         const std::size_t reach = static_cast<std::size_t>(settings.floorNeighbourhoodBins);
@@ -578,7 +579,7 @@ private:
         floorBin = i;
     }
 
-    bool isIsolated(std::size_t c) const {
+    bool isIsolated(std::size_t c) const noexcept {
         const double ref = std::max(power[c], 1e-30);
         // Windows wider than the range reach no further bins: capping keeps every sum below wrap-around.
         const std::size_t s = static_cast<std::size_t>(std::min<std::uint64_t>(settings.harmonicSearchBins, highBin));
@@ -602,12 +603,12 @@ private:
             const double mn = maxPower(centre > s ? centre - s : 0, std::min(centre + s, highBin));
             ++examined;
             const double r = std::max(mn, 1e-30) / local;
-            if (10.0f * std::log10(static_cast<float>(r)) > settings.harmonicLevelDb) ++present;
+            if (powerToDb(static_cast<float>(r)) > settings.harmonicLevelDb) ++present;
         }
         return examined == 0 || present < settings.maxHarmonics;
     }
 
-    double maxPower(std::size_t from, std::size_t to) const {
+    double maxPower(std::size_t from, std::size_t to) const noexcept {
         double m = 0.0;
         for (std::size_t j = from; j <= to; ++j) m = std::max(m, power[j]);
         return m;

@@ -38,7 +38,7 @@ public:
     }
 
     // X[k] = sum_n input[n] e^(-2 pi i k n / N), bins 0..N/2, unscaled.
-    void forward(const float* input, float* outReal, float* outImag) {
+    void forward(const float* input, float* outReal, float* outImag) noexcept {
         for (std::size_t k = 0; k < N; ++k) {
             real[k] = input[bitReversed[k]];
             imag[k] = 0.0f;
@@ -51,7 +51,7 @@ public:
     }
 
     // Real signal from bins 0..N/2 (upper half completed by conjugate symmetry), scaled 1/N.
-    void inverse(const float* inReal, const float* inImag, float* output) {
+    void inverse(const float* inReal, const float* inImag, float* output) noexcept {
         for (std::size_t k = 0; k < kBins; ++k) {
             fullReal[k] = inReal[k];
             fullImag[k] = inImag[k];
@@ -82,7 +82,7 @@ private:
     // stages run four butterflies at a time with the same multiplies, adds and
     // subtracts per lane as the scalar stages, so results are bit-identical.
     template <bool Conjugate>
-    void butterflies() {
+    void butterflies() noexcept {
         for (std::size_t half = 1; half < N; half *= 2) {
             const std::size_t span = half * 2;
             const std::size_t stride = N / span;
@@ -146,7 +146,7 @@ private:
 
 #if defined(__SSE2__)
     template <bool Conjugate>
-    static void butterfly(__m128& ar, __m128& ai, __m128& br, __m128& bi, __m128 c, __m128 sn) {
+    static void butterfly(__m128& ar, __m128& ai, __m128& br, __m128& bi, __m128 c, __m128 sn) noexcept {
         __m128 tr, ti;
         if constexpr (Conjugate) {
             tr = _mm_add_ps(_mm_mul_ps(br, c), _mm_mul_ps(bi, sn));
@@ -161,7 +161,7 @@ private:
         ai = _mm_add_ps(ai, ti);
     }
 
-    __m128 twiddles(const float* table, std::size_t first, std::size_t stride) const {
+    __m128 twiddles(const float* table, std::size_t first, std::size_t stride) const noexcept {
         return _mm_set_ps(table[(first + 3) * stride], table[(first + 2) * stride], table[(first + 1) * stride],
                           table[first * stride]);
     }
@@ -171,7 +171,7 @@ private:
     // registers, with exactly the butterflies and twiddles of the two
     // separate stages, so results are bit-identical.
     template <bool Conjugate>
-    void fusedStages(std::size_t half) {
+    void fusedStages(std::size_t half) noexcept {
         const std::size_t strideFirst = N / (2 * half);
         const std::size_t strideSecond = N / (4 * half);
         for (std::size_t j = 0; j < half; j += 4) {
@@ -205,7 +205,7 @@ private:
     // The two narrowest stages, four butterflies per step: lanes are gathered
     // by shuffles so each lane still sees exactly its scalar operands.
     template <bool Conjugate>
-    void narrowStage(std::size_t half, std::size_t stride) {
+    void narrowStage(std::size_t half, std::size_t stride) noexcept {
         const __m128 c = half == 1 ? _mm_set1_ps(cosTable[0])
                                    : _mm_set_ps(cosTable[stride], cosTable[0], cosTable[stride], cosTable[0]);
         const __m128 sn = half == 1 ? _mm_set1_ps(sinTable[0])

@@ -14,13 +14,13 @@ struct BiquadSection {
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float s1 = 0.0f, s2 = 0.0f;
 
-    float process(float in) {
+    float process(float in) noexcept {
         const float out = b0 * in + s1;
         s1 = b1 * in - a1 * out + s2;
         s2 = b2 * in - a2 * out;
         return out;
     }
-    void clearState() { s1 = s2 = 0.0f; }
+    void clearState() noexcept { s1 = s2 = 0.0f; }
 };
 static_assert(sizeof(BiquadSection) == 7 * sizeof(float));
 
@@ -36,7 +36,7 @@ struct ButterworthDesign {
 
 // Butterworth high- or low-pass of order slope / 6 (slope snapped to kFilterSlopes),
 // bilinear transform with the cookbook prewarp at the cutoff.
-inline ButterworthDesign butterworth(bool highPass, double cutoffHz, int slopeDbPerOctave, double sampleRate) {
+inline ButterworthDesign butterworth(bool highPass, double cutoffHz, int slopeDbPerOctave, double sampleRate) noexcept {
     ButterworthDesign design;
     const int order = snapFilterSlope(slopeDbPerOctave) / 6;
     const double w = 2.0 * std::numbers::pi * cutoffHz / sampleRate;

@@ -8,7 +8,7 @@ namespace brackmoore::dsp {
 inline constexpr std::int32_t kFilterSlopes[6] = {6, 12, 18, 24, 36, 48};
 
 // Any slope snapped to the nearest table entry at or above it (6 below 7, 48 above 36).
-constexpr std::int32_t snapFilterSlope(int slopeDbPerOctave) {
+constexpr std::int32_t snapFilterSlope(int slopeDbPerOctave) noexcept {
     if (slopeDbPerOctave < 7) return kFilterSlopes[0];
     if (slopeDbPerOctave <= 12) return kFilterSlopes[1];
     if (slopeDbPerOctave <= 18) return kFilterSlopes[2];

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "dsp/Decibels.h"
+
 namespace brackmoore::dsp {
 
 // Gain in dB against band level (columns -70, -60, -50, -40, -30, -20, -10, -3 dBFS).
@@ -99,7 +101,7 @@ public:
         reset();
     }
 
-    void reset() {
+    void reset() noexcept {
         bandState = {};
         envelope.fill(1e-6);
         gain.fill(1.0);
@@ -113,7 +115,7 @@ public:
         designSplit(2, airFreqCurrent);
     }
 
-    void setChannelCount(std::size_t n) {
+    void setChannelCount(std::size_t n) noexcept {
         const std::size_t c = n == 0 ? 1 : std::min(n, MaxChannels);
         if (c == channelCount) return;
         channelCount = activeChannels = c;
@@ -122,17 +124,17 @@ public:
 
     // Channels the chain runs on this block (mono path: 1). A channel that
     // starts being processed continues from channel 0's band state.
-    void setActiveChannels(std::size_t processed) {
+    void setActiveChannels(std::size_t processed) noexcept {
         const std::size_t n = std::clamp<std::size_t>(processed, 1, channelCount);
         for (std::size_t c = activeChannels; c < n; ++c) bandState[c] = bandState[0];
         activeChannels = n;
     }
 
-    bool channelAgrees(std::size_t c) const {
+    bool channelAgrees(std::size_t c) const noexcept {
         return std::memcmp(&bandState[c], &bandState[0], sizeof(BandState)) == 0;
     }
 
-    void prepareBlock(int nFrames) {
+    void prepareBlock(int nFrames) noexcept {
         const double n = static_cast<double>(std::max(1, nFrames));
         if (airFreqCurrent != airFreqTarget) {
             const double ratio = static_cast<double>(airFreqTarget) / static_cast<double>(airFreqCurrent);
@@ -154,7 +156,7 @@ public:
         enableStep = std::clamp(e - enable, -m, m) / n;
     }
 
-    void processFrame(const float* in, float* delta, float voiceActivity) {
+    void processFrame(const float* in, float* delta, float voiceActivity) noexcept {
         Lanes bands[MaxChannels];
         float dry[MaxChannels];
         for (std::size_t c = 0; c < activeChannels; ++c) dry[c] = std::isfinite(in[c]) ? in[c] : 0.0f;
@@ -202,22 +204,22 @@ public:
         if (enableStep > 0.0 && enable > 1.0 - 1e-9) enable = 1.0;
     }
 
-    void recalculate(float voiceActivity) {
+    void recalculate(float voiceActivity) noexcept {
         const double a = (std::isfinite(voiceActivity) && voiceActivity > 0.0f)
                              ? std::min(1.0, static_cast<double>(voiceActivity))
                              : 0.0;
         const double perUpdate = 1.0 / static_cast<double>(updateInterval);
         for (std::size_t k = 0; k < kBands; ++k) {
             // Single-precision log and exp: ample for a gain law, and much cheaper.
-            const double levelDb = 8.685889638f * std::log(static_cast<float>(envelope[k]));
+            const double levelDb = gainToDbFast(static_cast<float>(envelope[k]));
             const double dB = (tableGainDb(k, levelDb) + kLevelAirOffsetDb) * smoothedAmount * a;
-            const double target = std::exp(static_cast<float>(dB) * 0.115129255f);
+            const double target = dbToGainFast(static_cast<float>(dB));
             gainStep[k] = (target - gain[k]) * perUpdate;
         }
     }
 
     // Table value for band k at level L dBFS, linear between the columns.
-    static double tableGainDb(std::size_t k, double L) {
+    static double tableGainDb(std::size_t k, double L) noexcept {
         const double* row = kLevelAirTable[k];
         if (!(L > -70.0)) return row[0];
         if (L >= -3.0) return row[7];
@@ -227,28 +229,28 @@ public:
     }
 
 private:
-    double wantedAmount() const { return std::isfinite(amount) ? std::clamp(amount, 0.0, 1.0) : 0.0; }
+    double wantedAmount() const noexcept { return std::isfinite(amount) ? std::clamp(amount, 0.0, 1.0) : 0.0; }
 
     // Split levels: 80 Hz twice, 3 kHz twice, Air Freq twice. In each channel's
     // bandState, level l holds {s1 low-pass, s1 high-pass, s2 low-pass, s2 high-pass}.
     static constexpr std::size_t kLevels = 6;
-    static Lanes load(const float* p) {
+    static Lanes load(const float* p) noexcept {
         Lanes v;
         std::memcpy(&v, p, sizeof v);
         return v;
     }
-    static Lanes absLanes(Lanes v) { return v < 0.0f ? -v : v; }
-    static Lanes maxLanes(Lanes a, Lanes b) { return a < b ? b : a; }
+    static Lanes absLanes(Lanes v) noexcept { return v < 0.0f ? -v : v; }
+    static Lanes maxLanes(Lanes a, Lanes b) noexcept { return a < b ? b : a; }
 
     // One split level for lanes {ch A low, ch A high, ch B low, ch B high}.
-    static Lanes passLanes(const LaneCoefficients& k, Lanes& s1, Lanes& s2, Lanes x) {
+    static Lanes passLanes(const LaneCoefficients& k, Lanes& s1, Lanes& s2, Lanes x) noexcept {
         const Lanes y = load(k.b0) * x + s1;
         s1 = load(k.b1) * x - load(k.a1) * y + s2;
         s2 = load(k.b2) * x - load(k.a2) * y;
         return y;
     }
 
-    void splitPair(float xa, float xb, BandState& stateA, BandState& stateB, Lanes& bandsA, Lanes& bandsB, bool pair) {
+    void splitPair(float xa, float xb, BandState& stateA, BandState& stateB, Lanes& bandsA, Lanes& bandsB, bool pair) noexcept {
         Lanes s1[kLevels], s2[kLevels];
         for (std::size_t l = 0; l < kLevels; ++l) {
             const Lanes a = load(&stateA[4 * l]);
@@ -276,7 +278,7 @@ private:
         }
     }
 
-    void designSplit(std::size_t split, double f) {
+    void designSplit(std::size_t split, double f) noexcept {
         Coefficients* sets[3][2] = {{&lowSplitLowPass, &lowSplitHighPass},
                                     {&midSplitLowPass, &midSplitHighPass},
                                     {&airSplitLowPass, &airSplitHighPass}};
@@ -291,7 +293,7 @@ private:
     }
 
     // Butterworth second-order pair (applied twice: Linkwitz-Riley 4th order).
-    void design(double f, Coefficients& lowPass, Coefficients& highPass) const {
+    void design(double f, Coefficients& lowPass, Coefficients& highPass) const noexcept {
         const double w = 2.0 * std::numbers::pi * std::min(0.45 * sampleRate, f) / sampleRate;
         const double alpha = std::sin(w) / 1.4142;
         const double a0 = 1.0 + alpha;

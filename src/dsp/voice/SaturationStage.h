@@ -17,7 +17,7 @@ namespace brackmoore::dsp {
 // form overflows from |g| of about 7e12, so large magnitudes take the
 // sign(g) / sqrt(1/g² + 0.4386) + 0.093 / (1/g² + 0.9064516) form, which has
 // reached its limits there and never overflows.
-inline float saturationShape(float g) {
+inline float saturationShape(float g) noexcept {
     if (!std::isfinite(g)) return 0.0f;
     if (std::fabs(g) > 1e6f) {
         const float inverse = 1.0f / (g * g);
@@ -92,13 +92,13 @@ public:
         reset();
     }
 
-    void reset() {
+    void reset() noexcept {
         smoothedAmount = wantedAmount();
         dcState = {};
         for (BiquadSection& f : bandFilter) f.clearState();
     }
 
-    void setChannelCount(std::size_t n) {
+    void setChannelCount(std::size_t n) noexcept {
         n = std::clamp<std::size_t>(n, 1, MaxChannels);
         if (n == channelCount) return;
         channelCount = activeChannels = n;
@@ -107,7 +107,7 @@ public:
 
     // Channels the chain runs on this block (mono path: 1). A channel that
     // starts being processed continues from channel 0's state.
-    void setActiveChannels(std::size_t processed) {
+    void setActiveChannels(std::size_t processed) noexcept {
         const std::size_t n = std::clamp<std::size_t>(processed, 1, channelCount);
         for (std::size_t c = activeChannels; c < n; ++c) {
             dcState[c] = dcState[0];
@@ -117,24 +117,24 @@ public:
     }
 
     // Bit-pattern comparison of channel c's state with channel 0's.
-    bool channelAgrees(std::size_t c) const {
+    bool channelAgrees(std::size_t c) const noexcept {
         return std::memcmp(&dcState[c], &dcState[0], sizeof(DcState)) == 0 &&
                std::memcmp(&bandFilter[c], &bandFilter[0], sizeof(BiquadSection)) == 0;
     }
 
-    void setDrive(float d) {
+    void setDrive(float d) noexcept {
         drive = std::isfinite(d) ? std::clamp(d, 1.0f, 80.0f) : 20.0f;
         normalisedDrive = std::sqrt((drive - 1.0f) / 79.0f);
     }
 
-    void setFocus(float f) {
+    void setFocus(float f) noexcept {
         if (!std::isfinite(f)) f = 20000.0f;
         if (f == focusHz) return;
         focusHz = f;
         designBandFilters();
     }
 
-    void processFrame(const float* in, float* out) {
+    void processFrame(const float* in, float* out) noexcept {
         const float wanted = wantedAmount();
         smoothedAmount += (wanted - smoothedAmount) * amountCoefficient;
         if (std::fabs(wanted - smoothedAmount) < 1e-6f) smoothedAmount = wanted;
@@ -186,16 +186,16 @@ public:
     }
 
 private:
-    float wantedAmount() const { return std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f; }
+    float wantedAmount() const noexcept { return std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f; }
 
-    void restChannel(std::size_t c) {
+    void restChannel(std::size_t c) noexcept {
         dcState[c] = DcState{};
         bandFilter[c].clearState();
     }
 
     // Second-order low-pass (Q 1/sqrt 2) at the focus, computed in float;
     // states are kept so a focus sweep does not click.
-    void designBandFilters() {
+    void designBandFilters() noexcept {
         const float sr = settings.sampleRate;
         const float f = std::clamp(focusHz, 1.0f, std::max(1.0f, 0.45f * sr));
         const float w = 2.0f * std::numbers::pi_v<float> * f / sr;

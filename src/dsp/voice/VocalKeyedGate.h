@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/Decibels.h"
+
 namespace brackmoore::dsp {
 
 // Keyed gate on one mono signal. Its openness (0..1) follows how far the key's
@@ -47,20 +49,20 @@ public:
         openAttackCoef = 1.0f - pole(s.openAttack, rate);
         openReleaseCoef = 1.0f - pole(s.openRelease, rate);
         peakDecayFactor = pole(s.peakDecay, rate);
-        floorGain = std::isfinite(s.floorDb) ? std::clamp(std::pow(10.0f, s.floorDb / 20.0f), 0.0f, 1.0f) : 1.0f;
+        floorGain = std::isfinite(s.floorDb) ? std::clamp(dbToGain(s.floorDb), 0.0f, 1.0f) : 1.0f;
         const float holdLength = std::max(0.0f, s.hold * rate);
         holdSamples = std::isfinite(holdLength) ? static_cast<std::uint64_t>(holdLength) : 0;
         reset();
     }
 
-    void reset() {
+    void reset() noexcept {
         envelope = 0.0f;
         peak = 0.0f;
         openness = 1.0f;
         holdCounter = 0;
     }
 
-    float processSample(float x, float key) {
+    float processSample(float x, float key) noexcept {
         float k = std::isfinite(key) ? std::clamp(key, -1e9f, 1e9f) : 0.0f;
         const float power = k * k;
 
@@ -77,8 +79,7 @@ public:
 
         float target = 0.0f;
         if (keyed) {
-            // 10 log10 through the natural log, which the C library computes much faster.
-            const float belowPeakDb = 4.3429448f * std::log((envelope + 1e-20f) / (peak + 1e-20f));
+            const float belowPeakDb = powerToDbFast((envelope + 1e-20f) / (peak + 1e-20f));
             target = std::clamp(1.0f + belowPeakDb / std::max(1.0f, settings.rangeDb), 0.0f, 1.0f);
         }
 

@@ -87,7 +87,7 @@ public:
     }
 
     // Glide, slope-change crossfade start and redesign for the coming block.
-    void prepareBlock(int nFrames) {
+    void prepareBlock(int nFrames) noexcept {
         const float n = static_cast<float>(std::max(1, nFrames));
         const float g = 1.0f - std::exp(-n / settings.sampleRate / std::max(1e-6f, settings.glideSeconds));
         const float newHighPass = glide(highPassCurrentHz, highPassTargetHz, g);
@@ -118,46 +118,46 @@ public:
 
     // Coefficients for the current cutoffs and designed slopes; states untouched
     // so a glide never resets the filter.
-    void refresh() {
+    void refresh() noexcept {
         const float limit = std::max(1.0f, 0.45f * settings.sampleRate);
         design(true, highPassCurrentHz, highPassDesignedSlope, limit, highPassCascade, highPassSections);
         design(false, lowPassCurrentHz, lowPassDesignedSlope, limit, lowPassCascade, lowPassSections);
     }
 
-    void reset() {
+    void reset() noexcept {
         for (auto* cascade : {&highPassCascade, &highPassPrevious, &lowPassCascade, &lowPassPrevious})
             for (BiquadSection& section : *cascade) section.clearState();
         highPassCrossfade = 0.0f;
         lowPassCrossfade = 0.0f;
     }
 
-    float processHighPass(float x) {
+    float processHighPass(float x) noexcept {
         highPassMix += (highPassFadeTarget() - highPassMix) * fadeCoefficient;
         return processHalf(x, highPassMix, highPassCascade, highPassSections, highPassPrevious,
                            highPassPreviousSections, highPassCrossfade, highPassCrossfadeStep);
     }
 
-    float processLowPass(float x) {
+    float processLowPass(float x) noexcept {
         lowPassMix += (lowPassFadeTarget() - lowPassMix) * fadeCoefficient;
         return processHalf(x, lowPassMix, lowPassCascade, lowPassSections, lowPassPrevious,
                            lowPassPreviousSections, lowPassCrossfade, lowPassCrossfadeStep);
     }
 
 private:
-    float highPassFadeTarget() const {
+    float highPassFadeTarget() const noexcept {
         return (highPassOn && settings.highPassMinimumHz < highPassCurrentHz) ? 1.0f : 0.0f;
     }
-    float lowPassFadeTarget() const {
+    float lowPassFadeTarget() const noexcept {
         return (lowPassOn && lowPassCurrentHz < settings.lowPassMaximumHz) ? 1.0f : 0.0f;
     }
 
-    static float glide(float current, float target, float g) {
+    static float glide(float current, float target, float g) noexcept {
         const float moved = std::exp(std::log(current) + (std::log(target) - std::log(current)) * g);
         return std::fabs(moved - target) < 0.0006f * target ? target : moved;
     }
 
     static void startCrossfade(Cascade& current, Cascade& previous, std::int32_t& sections,
-                               std::int32_t& previousSections, float& crossfade) {
+                               std::int32_t& previousSections, float& crossfade) noexcept {
         previous = current;
         previousSections = sections;
         for (BiquadSection& section : current) section.clearState();
@@ -165,7 +165,7 @@ private:
     }
 
     void design(bool highPass, float currentHz, std::int32_t slope, float limit, Cascade& cascade,
-                std::int32_t& sections) const {
+                std::int32_t& sections) const noexcept {
         const float cutoff = std::clamp(currentHz, 1.0f, limit);
         const ButterworthDesign d = butterworth(highPass, cutoff, slope, settings.sampleRate);
         for (int i = 0; i < d.count; ++i) {
@@ -181,7 +181,7 @@ private:
     }
 
     // Unrolled by section count: a loop with a run-time trip count costs more than the sections.
-    static float runCascade(Cascade& cascade, std::int32_t sections, float x) {
+    static float runCascade(Cascade& cascade, std::int32_t sections, float x) noexcept {
         switch (sections) {
         case 1: return cascade[0].process(x);
         case 2: return cascade[1].process(cascade[0].process(x));
@@ -195,7 +195,7 @@ private:
     // that half to rest (states cleared, crossfade ended) and passes the input,
     // so one overflow cannot keep the filter broken.
     static float processHalf(float x, float mix, Cascade& cascade, std::int32_t sections, Cascade& previous,
-                             std::int32_t previousSections, float& crossfade, float crossfadeStep) {
+                             std::int32_t previousSections, float& crossfade, float crossfadeStep) noexcept {
         if (!std::isfinite(x)) x = 0.0f;
         float y = runCascade(cascade, sections, x);
         if (crossfade > 0.0f) {
