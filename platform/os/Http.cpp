@@ -1,7 +1,5 @@
 #include "os/Http.h"
 
-#include "updates/Http.h"
-
 #include <curl/curl.h>
 
 #include <arpa/inet.h>

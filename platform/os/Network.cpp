@@ -1,7 +1,5 @@
 #include "os/Network.h"
 
-#include "updates/Http.h"
-
 namespace brackmoore::platform {
 
 namespace {

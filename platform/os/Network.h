@@ -20,4 +20,8 @@ bool networkPermitted(const EntitlementQuery& query);
 // The running process's entitlements (none on Linux).
 Entitlement processEntitlement(std::string_view name);
 
+// Whether this process may open network connections: networkPermitted over
+// the process's entitlements, evaluated once.
+bool mayUseNetwork();
+
 } // namespace brackmoore::platform

@@ -1,13 +1,5 @@
-// User presets for a host without our editor (the command-line host): an
-// IMessage sent to the component's connection point.
-//
-//   "Tamberly.preset.save"  string "name": save the current state under that name
-//   "Tamberly.preset.load"  string "name": apply the user preset of that name,
-//                           or else the factory preset of that name
-//   "Tamberly.preset.list"  answers int "count" and strings "name.0", "name.1", ...
-//
-// Answers kResultOk when done, kResultFalse with a string "error" when not,
-// kNotImplemented for any other message id.
+// User presets for a host without our editor: the messages of
+// plugin/PresetMessageIds.h, answered by the component's connection point.
 
 #include <cstring>
 #include <filesystem>
@@ -16,6 +8,7 @@
 #include <vector>
 
 #include "plugin/BrackmooreDeFeedback.h"
+#include "plugin/PresetMessageIds.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetStore.h"
 #include "presets/SupportFolder.h"
@@ -25,16 +18,9 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using brackmoore::offline::kPresetFormat;
+namespace presetmsg = brackmoore::plugin::presetmsg;
 
 namespace {
-
-constexpr const char* kSaveMessage = "Tamberly.preset.save";
-constexpr const char* kLoadMessage = "Tamberly.preset.load";
-constexpr const char* kListMessage = "Tamberly.preset.list";
-constexpr const char* kNameKey = "name";
-constexpr const char* kErrorKey = "error";
-constexpr const char* kCountKey = "count";
-constexpr const char* kListItemPrefix = "name.";
 
 // Longest name taken from a message, in UTF-16 units; far above any name a
 // preset file can usefully carry.
@@ -57,7 +43,7 @@ void setStringAttribute(IAttributeList& attrs, const char* key, const std::strin
 }
 
 tresult fail(IAttributeList& attrs, const std::string& why) {
-    setStringAttribute(attrs, kErrorKey, why);
+    setStringAttribute(attrs, presetmsg::kError, why);
     return kResultFalse;
 }
 
@@ -122,9 +108,9 @@ tresult BrackmooreDeFeedback::OnHostMessage(IMessage* message) {
     if (!message || !message->getMessageID())
         return kInvalidArgument;
     const char* id = message->getMessageID();
-    const bool save = std::strcmp(id, kSaveMessage) == 0;
-    const bool load = std::strcmp(id, kLoadMessage) == 0;
-    const bool list = std::strcmp(id, kListMessage) == 0;
+    const bool save = std::strcmp(id, presetmsg::kSave) == 0;
+    const bool load = std::strcmp(id, presetmsg::kLoad) == 0;
+    const bool list = std::strcmp(id, presetmsg::kList) == 0;
     if (!save && !load && !list)
         return kNotImplemented;
     IAttributeList* attrs = message->getAttributes();
@@ -133,14 +119,14 @@ tresult BrackmooreDeFeedback::OnHostMessage(IMessage* message) {
 
     if (list) {
         const std::vector<std::string> names = presetNames();
-        attrs->setInt(kCountKey, static_cast<int64>(names.size()));
+        attrs->setInt(presetmsg::kCount, static_cast<int64>(names.size()));
         for (std::size_t i = 0; i < names.size(); ++i)
-            setStringAttribute(*attrs, (kListItemPrefix + std::to_string(i)).c_str(), names[i]);
+            setStringAttribute(*attrs, (presetmsg::kListItemPrefix + std::to_string(i)).c_str(), names[i]);
         return kResultOk;
     }
 
     std::string name;
-    if (!stringAttribute(*attrs, kNameKey, name) || name.empty())
+    if (!stringAttribute(*attrs, presetmsg::kName, name) || name.empty())
         return fail(*attrs, "the message names no preset");
 
     CurrentPresetProbe probe(*this);

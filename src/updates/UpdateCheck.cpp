@@ -6,6 +6,9 @@
 #include "presets/Files.h"
 #include "presets/SupportFolder.h"
 
+#include "os/Http.h"
+#include "os/Network.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>

@@ -3,7 +3,7 @@
 // fetched at most every ten minutes for the whole machine and cached in a
 // file that all the maker's plug-ins share; each instance derives its notice
 // from that cache.
-#include "updates/Http.h"
+#include "os/Http.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -70,7 +70,7 @@ TEST(Bundle, LoadsListsCreatesProcessesAndUnloads) {
     void* obj = nullptr;
     ASSERT_EQ(factory->createInstance(info.cid, IComponent::iid, &obj), kResultOk);
     auto* component = static_cast<IComponent*>(obj);
-    FakeHostApplication host;
+    HostApplication host(nullptr);
     ASSERT_EQ(component->initialize(&host), kResultOk);
     TUID controllerId{};
     EXPECT_NE(component->getControllerClassId(controllerId), kResultOk); // single component
@@ -126,8 +126,8 @@ TEST(Bundle, LoadsListsCreatesProcessesAndUnloads) {
 
     MemoryStream state;
     ASSERT_EQ(component->getState(&state), kResultOk);
-    EXPECT_GE(state.data.size(), 4u + 24u * 8u);
-    state.pos = 0;
+    EXPECT_GE(state.bytes().size(), 4u + 24u * 8u);
+    state.rewind();
     EXPECT_EQ(component->setState(&state), kResultOk);
 
     processor->setProcessing(false);
@@ -139,6 +139,6 @@ TEST(Bundle, LoadsListsCreatesProcessesAndUnloads) {
     EXPECT_EQ(component->release(), 0u);
     EXPECT_EQ(factory->release(), 0u);
     EXPECT_EQ(handler.refs.load(), 1u);
-    EXPECT_EQ(host.refs.load(), 1u);
+    EXPECT_EQ(host.outstandingRefs(), 0u);
     EXPECT_TRUE(m.exit());
 }

@@ -1,22 +1,33 @@
 #pragma once
-// Host-side objects for driving a VST3 plug-in in tests: a memory stream,
-// parameter changes, a recording component handler (with the optional
-// handler 2 and 3 interfaces), a run loop whose timers the test fires by
-// hand, an attribute list and a host context.
+// Host-side objects for driving a VST3 plug-in in tests: the command-line
+// host's own memory stream, parameter changes, attribute list and host
+// context, plus what only tests need: a recording component handler (with
+// the optional handler 2 and 3 interfaces), a context menu that records its
+// popups and a run loop whose timers the test fires by hand.
 
 #include <atomic>
-#include <deque>
-#include <cstring>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "lib/HostApplication.h"
+#include "lib/MemoryStream.h"
+#include "lib/Message.h"
+#include "lib/ParameterChanges.h"
 #include "vst3/vst3.h"
 
 namespace tamberly::test {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+
+// Deletes itself on its last release: a test holds one on the stack only
+// where the plug-in keeps no reference (channel context infos).
+using host::AttributeList;
+using host::HostApplication;
+using host::MemoryStream;
+using host::ParameterChanges;
 
 // Reference counting for stack- or member-held fakes: counts, never deletes.
 #define FAKE_REFCOUNT                                                                              \
@@ -40,105 +51,6 @@ tresult queryFrom(FUnknown* self, const TUID iid, void** obj, Is*... candidates)
     *obj = nullptr;
     return kNoInterface;
 }
-
-class MemoryStream final : public IBStream {
-public:
-    MemoryStream() = default;
-    explicit MemoryStream(std::vector<uint8_t> bytes) : data(std::move(bytes)) {}
-    tresult queryInterface(const TUID iid, void** obj) override {
-        return queryFrom(this, iid, obj, static_cast<IBStream*>(this));
-    }
-    FAKE_REFCOUNT
-    tresult read(void* buffer, int32 n, int32* got) override {
-        const int64 left = static_cast<int64>(data.size()) - pos;
-        const int32 k = static_cast<int32>(std::max<int64>(0, std::min<int64>(n, left)));
-        if (k > 0)
-            std::memcpy(buffer, data.data() + pos, k);
-        pos += k;
-        if (got)
-            *got = k;
-        return kResultOk;
-    }
-    tresult write(void* buffer, int32 n, int32* written) override {
-        if (n < 0)
-            return kInvalidArgument;
-        if (pos + n > static_cast<int64>(data.size()))
-            data.resize(pos + n);
-        std::memcpy(data.data() + pos, buffer, n);
-        pos += n;
-        if (written)
-            *written = n;
-        return kResultOk;
-    }
-    tresult seek(int64 p, int32 mode, int64* result) override {
-        const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? pos : static_cast<int64>(data.size());
-        if (base + p < 0)
-            return kResultFalse;
-        pos = base + p;
-        if (result)
-            *result = pos;
-        return kResultOk;
-    }
-    tresult tell(int64* p) override {
-        if (p)
-            *p = pos;
-        return kResultOk;
-    }
-    std::vector<uint8_t> data;
-    int64 pos = 0;
-};
-
-class ValueQueue final : public IParamValueQueue {
-public:
-    explicit ValueQueue(ParamID id) : id(id) {}
-    tresult queryInterface(const TUID iid, void** obj) override {
-        return queryFrom(this, iid, obj, static_cast<IParamValueQueue*>(this));
-    }
-    FAKE_REFCOUNT
-    ParamID getParameterId() override { return id; }
-    int32 getPointCount() override { return static_cast<int32>(points.size()); }
-    tresult getPoint(int32 i, int32& offset, ParamValue& value) override {
-        if (i < 0 || i >= getPointCount())
-            return kInvalidArgument;
-        offset = points[i].first;
-        value = points[i].second;
-        return kResultOk;
-    }
-    tresult addPoint(int32 offset, ParamValue value, int32& index) override {
-        index = getPointCount();
-        points.emplace_back(offset, value);
-        return kResultOk;
-    }
-    ParamID id;
-    std::vector<std::pair<int32, ParamValue>> points;
-};
-
-class ParamChanges final : public IParameterChanges {
-public:
-    tresult queryInterface(const TUID iid, void** obj) override {
-        return queryFrom(this, iid, obj, static_cast<IParameterChanges*>(this));
-    }
-    FAKE_REFCOUNT
-    int32 getParameterCount() override { return static_cast<int32>(queues.size()); }
-    IParamValueQueue* getParameterData(int32 i) override {
-        return (i >= 0 && i < getParameterCount()) ? &queues[i] : nullptr;
-    }
-    IParamValueQueue* addParameterData(const ParamID& id, int32& index) override {
-        for (size_t i = 0; i < queues.size(); ++i)
-            if (queues[i].id == id) {
-                index = static_cast<int32>(i);
-                return &queues[i];
-            }
-        index = getParameterCount();
-        queues.emplace_back(id);
-        return &queues.back();
-    }
-    void add(ParamID id, int32 offset, ParamValue value) {
-        int32 index = 0, point = 0;
-        addParameterData(id, index)->addPoint(offset, value, point);
-    }
-    std::deque<ValueQueue> queues;
-};
 
 class FakeContextMenu final : public IContextMenu {
 public:
@@ -236,66 +148,6 @@ public:
             h->onTimer();
     }
     std::map<Linux::ITimerHandler*, Linux::TimerInterval> timers;
-};
-
-// The host context handed to initialize; offers a run loop when given one.
-class FakeHostApplication final : public IHostApplication {
-public:
-    explicit FakeHostApplication(Linux::IRunLoop* loop = nullptr) : runLoop(loop) {}
-    tresult queryInterface(const TUID iid, void** obj) override {
-        if (runLoop && iidEqual(iid, Linux::IRunLoop::iid)) {
-            runLoop->addRef();
-            *obj = runLoop;
-            return kResultOk;
-        }
-        return queryFrom(this, iid, obj, static_cast<IHostApplication*>(this));
-    }
-    FAKE_REFCOUNT
-    tresult getName(String128 name) override {
-        strings::toUtf16("test host", name, 128);
-        return kResultOk;
-    }
-    tresult createInstance(TUID, TUID, void** obj) override {
-        *obj = nullptr;
-        return kResultFalse;
-    }
-    Linux::IRunLoop* runLoop;
-};
-
-class FakeAttributeList final : public IAttributeList {
-public:
-    tresult queryInterface(const TUID iid, void** obj) override {
-        return queryFrom(this, iid, obj, static_cast<IAttributeList*>(this));
-    }
-    FAKE_REFCOUNT
-    tresult setInt(AttrID id, int64 v) override {
-        ints[id] = v;
-        return kResultOk;
-    }
-    tresult getInt(AttrID id, int64& v) override {
-        auto it = ints.find(id);
-        if (it == ints.end())
-            return kResultFalse;
-        v = it->second;
-        return kResultOk;
-    }
-    tresult setFloat(AttrID, double) override { return kResultOk; }
-    tresult getFloat(AttrID, double&) override { return kResultFalse; }
-    tresult setString(AttrID id, const TChar* s) override {
-        texts[id] = strings::toUtf8(s);
-        return kResultOk;
-    }
-    tresult getString(AttrID id, TChar* out, uint32 sizeInBytes) override {
-        auto it = texts.find(id);
-        if (it == texts.end())
-            return kResultFalse;
-        strings::toUtf16(it->second, out, static_cast<int>(sizeInBytes / sizeof(TChar)));
-        return kResultOk;
-    }
-    tresult setBinary(AttrID, const void*, uint32) override { return kResultOk; }
-    tresult getBinary(AttrID, const void*&, uint32&) override { return kResultFalse; }
-    std::map<std::string, int64> ints;
-    std::map<std::string, std::string> texts;
 };
 
 #undef FAKE_REFCOUNT

@@ -70,7 +70,7 @@ struct Harness {
     }
 
     // One process call over a ramp signal; returns the output channels as doubles.
-    std::vector<std::vector<double>> run(int channels, int frames, ParamChanges* changes = nullptr,
+    std::vector<std::vector<double>> run(int channels, int frames, ParameterChanges* changes = nullptr,
                                          ProcessContext* context = nullptr) {
         std::vector<std::vector<double>> result(channels, std::vector<double>(frames));
         ProcessData d;
@@ -115,10 +115,10 @@ struct Harness {
     std::vector<uint8_t> state() {
         MemoryStream s;
         EXPECT_EQ(component()->getState(&s), kResultOk);
-        return s.data;
+        return {s.bytes().begin(), s.bytes().end()};
     }
     tresult setState(std::vector<uint8_t> bytes) {
-        MemoryStream s(std::move(bytes));
+        MemoryStream s(std::vector<char>(bytes.begin(), bytes.end()));
         return component()->setState(&s);
     }
 

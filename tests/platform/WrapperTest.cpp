@@ -157,7 +157,7 @@ TEST(Wrapper, ZeroFramesAndParameterFlushes) {
     Harness h;
     h.initialize();
     h.setup(2, 128);
-    ParamChanges changes;
+    ParameterChanges changes;
     changes.add(::kInput, 0, 0.75);
     ProcessData flush; // no buffers at all
     flush.numSamples = 0;
@@ -173,7 +173,7 @@ TEST(Wrapper, LastPointOfEachQueueIsAppliedBeforeTheBlock) {
     Harness h;
     h.initialize();
     h.setup(2, 128);
-    ParamChanges changes;
+    ParameterChanges changes;
     changes.add(::kInput, 0, 0.25);
     changes.add(::kInput, 100, 0.75);
     changes.add(kHighPassSlope, 3, 1.0);
@@ -186,7 +186,7 @@ TEST(Wrapper, LastPointOfEachQueueIsAppliedBeforeTheBlock) {
     EXPECT_EQ(h.plug->uiChanges.size(), uiBefore);
     // ... until the idle timer hands the changes over.
     ManualRunLoop loop;
-    FakeHostApplication host(&loop);
+    HostApplication host(&loop);
     Harness h2;
     h2.initialize(&host);
     h2.setup(2, 128);
@@ -203,7 +203,7 @@ TEST(Wrapper, HostBypassPassesAudioWithoutProcessBlock) {
         Harness h;
         h.initialize();
         h.setup(2, 64, size);
-        ParamChanges on;
+        ParameterChanges on;
         on.add(kBypass, 0, 1.0);
         const int blocks = h.plug->blocks;
         auto out = h.run(2, 64, &on);
@@ -374,7 +374,7 @@ TEST(Wrapper, HostContextMenuForAParameter) {
 
 TEST(Wrapper, IdleTimerRunsOnTheHostRunLoopOnly) {
     ManualRunLoop loop;
-    FakeHostApplication host(&loop);
+    HostApplication host(&loop);
     {
         Harness h;
         h.initialize(&host);
@@ -390,9 +390,9 @@ TEST(Wrapper, IdleTimerRunsOnTheHostRunLoopOnly) {
         EXPECT_EQ(h.plug->idles, 2);
     }
     EXPECT_EQ(loop.refs.load(), 1u);
-    EXPECT_EQ(host.refs.load(), 1u);
+    EXPECT_EQ(host.outstandingRefs(), 0u);
 
-    FakeHostApplication noLoop;
+    HostApplication noLoop(nullptr);
     Harness h;
     h.initialize(&noLoop);
     EXPECT_EQ(h.plug->GetRunLoop(), nullptr);
@@ -418,7 +418,7 @@ TEST(Wrapper, FrameworkValuesFromSetupAndContext) {
 
 TEST(Wrapper, ChannelContextIsStored) {
     Harness h;
-    FakeAttributeList list;
+    AttributeList list;
     String128 name{};
     strings::toUtf16("Lead Vox", name, 128);
     list.setString(ChannelContext::kChannelNameKey, name);

@@ -62,7 +62,7 @@ struct OpenEditor {
             ui->AttachControl(new ITextControl(IRECT(0, 20, 100, 40)), kCtrlTagStatusLine));
     }
     void channel(const char* name, int index, uint32 colour) {
-        FakeAttributeList list;
+        AttributeList list;
         String128 text = {};
         strings::toUtf16(name, text, 128);
         list.setString(ChannelContext::kChannelNameKey, text);

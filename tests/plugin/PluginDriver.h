@@ -67,7 +67,7 @@ struct PluginDriver {
         return processor()->process(data);
     }
 
-    FakeHostApplication host;
+    HostApplication host{nullptr};
     ProcessContext context{};
     BrackmooreDeFeedback* plug;
     bool initialized = false;

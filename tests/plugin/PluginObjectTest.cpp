@@ -171,7 +171,7 @@ TEST(PluginObject, ProcessingAllocatesNothing) {
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 256; ++i)
             in.store[c][i] = static_cast<float>(signal(c, i));
-    ParamChanges automation;
+    ParameterChanges automation;
     automation.add(::kInput, 0, d.plug->GetParam(::kInput)->ToNormalized(3.0));
     AllocationScope scope;
     for (int block = 0; block < 200; ++block)

@@ -2,7 +2,6 @@
 
 #include "os/Http.h"
 #include "os/Network.h"
-#include "updates/Http.h"
 
 #include <gtest/gtest.h>
 

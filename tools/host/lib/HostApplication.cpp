@@ -84,8 +84,8 @@ void RunLoop::advance(double ms)
 
 tresult HostApplication::queryInterface(const TUID iid, void** obj)
 {
-    if (obj && iidEqual(iid, Linux::IRunLoop::iid))
-        return runLoop_.queryInterface(iid, obj);
+    if (obj && offeredLoop_ && iidEqual(iid, Linux::IRunLoop::iid))
+        return offeredLoop_->queryInterface(iid, obj);
     return answer<Vst::IHostApplication>(iid, obj);
 }
 

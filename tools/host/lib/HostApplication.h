@@ -53,6 +53,12 @@ private:
 // Linux::IRunLoop, and making the messages and attribute lists plug-ins ask for.
 class HostApplication final : public HostUnknown<Steinberg::Vst::IHostApplication> {
 public:
+    // Offers its own run loop.
+    HostApplication() : offeredLoop_(&runLoop_) {}
+    // Offers `loop` instead, or no run loop at all when it is null (a host
+    // without one). `loop` outlives every plug-in initialised with this host.
+    explicit HostApplication(Steinberg::Linux::IRunLoop* loop) : offeredLoop_(loop) {}
+
     Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::tresult getName(Steinberg::String128 name) override;
     Steinberg::tresult createInstance(Steinberg::TUID cid, Steinberg::TUID iid, void** obj) override;
@@ -61,6 +67,7 @@ public:
 
 private:
     RunLoop runLoop_;
+    Steinberg::Linux::IRunLoop* offeredLoop_;
 };
 
 } // namespace tamberly::host

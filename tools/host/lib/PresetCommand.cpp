@@ -3,9 +3,9 @@
 #include "HostError.h"
 #include "MemoryStream.h"
 #include "Message.h"
-#include "PresetMessages.h"
 #include "Session.h"
 
+#include "plugin/PresetMessageIds.h"
 #include "vst3/strings.h"
 
 #include <cmath>
@@ -15,6 +15,7 @@ namespace tamberly::host {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+namespace presetmsg = brackmoore::plugin::presetmsg;
 
 namespace {
 
