@@ -79,10 +79,14 @@ TEST(HostDemo, WritesTheClipAndItsRenderingAndSummarises)
     EXPECT_TRUE(std::filesystem::exists(dir / "out/demo-input.wav"));
     EXPECT_TRUE(std::filesystem::exists(dir / "out/demo-output.wav"));
     EXPECT_NE(run.out.find(dir / "out/demo-output.wav"), std::string::npos);
-    // The chain's DE-FEEDBACK must catch the clip's howl: its band ends well below the input's.
+    EXPECT_TRUE(std::filesystem::exists(dir / "out/demo.state"));
+    // The clip runs through the factory preset, DE-BLEED on.
+    EXPECT_NE(run.out.find("factory preset \"Live vocals\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Bleed Reduction = 26 %"), std::string::npos) << run.out;
+    // The chain's DE-FEEDBACK must catch the clip's howl behind DE-BLEED: its band ends well below the input's.
     std::smatch m;
     ASSERT_TRUE(std::regex_search(run.out, m, std::regex(R"(change\s+\S+ dB\s+\S+ dB\s+(-?[0-9.]+) dB)"))) << run.out;
-    EXPECT_LT(std::stod(m[1]), -10.0) << run.out;
+    EXPECT_LT(std::stod(m[1]), -20.0) << run.out;
     EXPECT_NE(run.out.find("the howl band is held down from"), std::string::npos) << run.out;
 }
 

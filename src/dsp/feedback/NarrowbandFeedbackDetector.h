@@ -264,17 +264,24 @@ public:
         const double p0 = power[c];
         float b = static_cast<float>(c);
         if (c > lowBin && c < highBin) {
-            const double pm = power[c - 1];
-            const double pp = power[c + 1];
-            if (p0 >= pm && p0 > 0.0 && p0 >= pp) {
+            // The frequency is read around the loudest of c and its neighbours:
+            // near half-way a neighbour often outweighs the most prominent bin,
+            // and reading c alone would make the track flip between the two.
+            std::size_t peak = c;
+            if (power[c - 1] > power[peak]) peak = c - 1;
+            if (power[c + 1] > power[peak]) peak = c + 1;
+            const double pm = power[peak - 1];
+            const double pk = power[peak];
+            const double pp = power[peak + 1];
+            if (peak > lowBin && peak < highBin && pk >= pm && pk > 0.0 && pk >= pp) {
                 const double a = std::log(std::max(pm, 1e-300));
-                const double m = std::log(std::max(p0, 1e-300));
+                const double m = std::log(std::max(pk, 1e-300));
                 const double p = std::log(std::max(pp, 1e-300));
                 const double den = a - 2.0 * m + p;
                 if (den < 0.0) {
                     const double delta = 0.5 * (a - p) / den;
                     if (std::isfinite(delta))
-                        b = static_cast<float>(c) + std::clamp(static_cast<float>(delta), -0.5f, 0.5f);
+                        b = static_cast<float>(peak) + std::clamp(static_cast<float>(delta), -0.5f, 0.5f);
                 }
             }
         }

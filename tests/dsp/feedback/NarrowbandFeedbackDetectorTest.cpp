@@ -376,6 +376,66 @@ TEST(NarrowbandFeedbackDetector, HarmonicTestsHoldForSettingsAtTheTopOfTheirRang
     }
 }
 
+TEST(NarrowbandFeedbackDetector, ToneAnywhereBetweenTwoBinsIsConfirmedOnTheSustainedPath) {
+    // Near half-way the neighbour of the most prominent bin often holds more
+    // power; the frequency must still be read around the louder of the two,
+    // or the track flips between them and never counts as steady.
+    constexpr double kBinHz = 48000.0 / 2048.0;
+    for (int tenth = 0; tenth <= 10; ++tenth) {
+        const double hz = (120.0 + 0.1 * tenth) * kBinHz;
+        SCOPED_TRACE(hz);
+        auto d = makeDetector(controllerSettings(48000.0f));
+        Tone tone{hz, 0.1};
+        Noise noise(4e-3f);
+        const Outcome o = run(*d, kFirstDecision + 100 * kHop, [&](long) { return tone.next() + noise.next(); });
+        EXPECT_EQ(o.firstConfirm, kFirstDecision + 95 * kHop);
+        EXPECT_EQ(o.framesAtConfirm, 96u);
+        EXPECT_NEAR(o.hzAtConfirm, hz, 0.1 * kBinHz);
+        EXPECT_GE(d->prominenceDb, d->settings.prominenceThresholdDb);
+        EXPECT_LT(d->prominenceDb, d->settings.strongProminenceDb);
+    }
+}
+
+TEST(NarrowbandFeedbackDetector, FrequencyIsReadAroundTheLoudestOfTheCandidateAndItsNeighbours) {
+    // One decision over a hand-made spectrum: the candidate is chosen by
+    // prominence, its frequency by the log-power parabola around the loudest of
+    // it and its two neighbours, and not at all at the ends of the range.
+    struct Case {
+        const char* name;
+        std::size_t candidate;
+        std::vector<std::pair<std::size_t, double>> powers;  // every other bin holds 0
+        float bin;                                            // expected interpolated bin
+    };
+    const std::vector<Case> cases = {
+        {"candidate loudest", 100, {{99, 1}, {100, 4}, {101, 2}}, 100.0f + float(1.0 / 6.0)},
+        {"upper neighbour louder", 100, {{99, 1}, {100, 2}, {101, 4}, {102, 1}}, 101.0f - float(1.0 / 6.0)},
+        {"lower neighbour louder", 100, {{98, 1}, {99, 4}, {100, 2}, {101, 1}}, 99.0f + float(1.0 / 6.0)},
+        {"louder neighbour is no peak", 100, {{100, 2}, {101, 4}, {102, 8}}, 100.0f},
+        {"louder neighbour at the range end", 5, {{4, 4}, {5, 2}, {6, 1}}, 5.0f},
+        {"candidate at the low range end", 4, {{4, 2}, {5, 4}, {6, 1}}, 4.0f},
+        {"candidate at the high range end", 512, {{510, 1}, {511, 4}, {512, 2}}, 512.0f},
+        {"silence", 100, {}, 100.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = makeDetector(controllerSettings(48000.0f));
+        ASSERT_EQ(d->lowBin, 4u);
+        for (std::size_t k = d->lowBin; k <= d->highBin; ++k) d->prominence[k] = 0.0f;
+        d->prominence[c.candidate] = 50.0f;
+        for (const auto& [k, p] : c.powers) d->power[k] = p;
+        for (std::size_t k = d->lowBin; k <= d->highBin; ++k) d->smoothedPower[k] = 1.0;
+        d->hasHistory = true;
+        d->evaluationCursor = d->highBin + 1;  // the prominences above stand as rated
+        d->decide();
+        EXPECT_EQ(d->prominenceDb, 50.0f);
+        EXPECT_NEAR(d->candidateHz, c.bin * 48000.0f / 2048.0f, 1e-3f * 23.4375f);
+        // Growth stays the candidate's own, whichever bin gave the frequency.
+        double own = 0.0;
+        for (const auto& [k, p] : c.powers) own = k == c.candidate ? p : own;
+        EXPECT_NEAR(d->growthDb, 10.0 * std::log10(std::max(own, 1e-30)), 1e-3);
+    }
+}
+
 TEST(NarrowbandFeedbackDetector, OffBinToneIsInterpolatedAndAJumpRestartsTheTrack) {
     auto d = makeDetector(controllerSettings(48000.0f));
     Tone a{1234.5, 0.1}, b{1234.5 * 1.1, 0.1};

@@ -12,16 +12,11 @@ namespace tamberly::host {
 
 namespace fs = std::filesystem;
 
-// Settings that show the chain at work on the clip: the howl meets
-// DE-FEEDBACK, and the voice its filters, rider and air. DE-BLEED stays off:
-// the clip's howl lies halfway between two detector bins, so its track
-// alternates between them and is caught only on the strong-prominence path,
-// which the bleed cut in front of the detector keeps it just below.
-static const std::vector<std::string> kDemoSettings = {
-    "Feedback Reduction=100", "Bleed Reduction=0", "High-Pass=90",   "High-Pass Slope=18 dB/oct",
-    "Low-Pass=16000",         "Ride Strength=4",    "Vocal Target=-20", "Air=30",
-    "Saturation=15",
-};
+// The clip meets the chain as the factory preset sets it up (DE-BLEED on the
+// drum bleed; filters, rider and air on the voice), with DE-FEEDBACK turned
+// fully up so that the howl gets the whole depth of its cut.
+static const char* const kDemoPreset = "Live vocals";
+static const std::vector<std::string> kDemoSettings = {"Feedback Reduction=100"};
 
 int runDemo(const std::vector<std::string>& argv)
 {
@@ -37,11 +32,19 @@ int runDemo(const std::vector<std::string>& argv)
     const std::string outPath = (outDir / "demo-output.wav").string();
     writeWavFloat(inPath, clip.audio);
 
+    // The plug-in applies its own factory preset (the listing `preset load`
+    // prints heads the summary); the rendering starts from the state it then
+    // holds and leaves its own final state in the same file.
+    const std::string bundle = args.get("bundle", defaultBundlePath());
+    const std::string statePath = (outDir / "demo.state").string();
+    runPreset({"load", kDemoPreset, "--state-out", statePath, "--bundle", bundle});
+
     RenderRequest request;
     request.input = inPath;
     request.output = outPath;
     request.params = kDemoSettings;
-    request.bundle = args.get("bundle", defaultBundlePath());
+    request.stateIn = request.stateOut = statePath;
+    request.bundle = bundle;
     RenderResult result = renderFile(request);
 
     const double seconds = static_cast<double>(clip.audio.frames()) / clip.audio.sampleRate;
@@ -60,14 +63,14 @@ int runDemo(const std::vector<std::string>& argv)
         }
     }
 
-    std::printf("demo clip  %s  (generated: %.1f s, %.0f Hz, %s; voice, breath, drum bleed, a howl growing from %.0f s)\n",
+    std::printf("\ndemo clip  %s  (generated: %.1f s, %.0f Hz, %s; voice, breath, drum bleed, a howl growing from %.0f s)\n",
                 inPath.c_str(), seconds, clip.audio.sampleRate, clip.audio.channelCount() == 2 ? "stereo" : "mono",
                 clip.howlStartS);
     std::printf("rendered   %s\n", outPath.c_str());
-    std::printf("settings  ");
+    std::printf("settings   the factory preset \"%s\" (above), then", kDemoPreset);
     for (const auto& s : kDemoSettings)
         std::printf(" \"%s\"", s.c_str());
-    std::printf("\n\n");
+    std::printf("; the state in %s\n\n", statePath.c_str());
     std::printf("%-10s %10s %11s   %s\n", "", "peak", "RMS", "howl band");
     std::printf("%-10s %10s %11s   (%.0f Hz, last %.0f s)\n", "", "", "", clip.howlHz, bandTo - bandFrom);
     std::printf("%-10s %5.1f dBFS %6.1f dBFS   %5.1f dBFS\n", "input", in.peakDb, in.rmsDb, howlIn);
