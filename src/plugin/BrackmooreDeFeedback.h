@@ -53,7 +53,7 @@ public:
     void OnIdle() override;
     Steinberg::tresult initialize(Steinberg::FUnknown* context) override;
     void OnReset() override;
-    void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override;
+    void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) noexcept override;
 
     // Editor size and scale (main thread).
     float editorScale() const;
@@ -144,5 +144,5 @@ public:
 
 private:
     void rebuildEditor(iplug::igraphics::IGraphics& ui);
-    void snapshotParameters(double* values) const;
+    void snapshotParameters(double* values) const noexcept;
 };

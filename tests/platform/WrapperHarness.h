@@ -18,7 +18,7 @@ class ProbePlug : public BrackmooreDeFeedback {
 public:
     ProbePlug() : BrackmooreDeFeedback(iplug::InstanceInfo{}) {}
     void OnReset() override { ++resets; }
-    void ProcessBlock(double** in, double** out, int n) override {
+    void ProcessBlock(double** in, double** out, int n) noexcept override {
         ++blocks;
         frames.push_back(n);
         inputAtBlock = GetParam(::kInput)->Value();
