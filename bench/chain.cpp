@@ -22,6 +22,7 @@
 
 #include "log/DetectionLog.h"
 #include "plugin/EParams.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/audio/AudioPath.h"
 
 namespace {
@@ -38,8 +39,7 @@ constexpr double kSampleRate = 48000.0;
 
 // Every parameter at its default, then every stage switched on.
 std::array<double, kNumParams> busyParams() {
-    std::array<double, kNumParams> p = {0, 0, 0, 0, 20, 20000, 1, 1, 0, 0, 0, 9000,
-                                        0, -50, 0, 2000, 30, -20, 0, 10000, 38, 0, 1, 3};
+    std::array<double, kNumParams> p = brackmoore::plugin::parameterDefaults();
     p[kBleedReduction] = 100;
     p[kFeedbackReduction] = 100;
     p[kHighPass] = 90;

@@ -38,6 +38,8 @@ BrackmooreDeFeedback::BrackmooreDeFeedback(const iplug::InstanceInfo& info)
     : iplug::IPlugVST3(info, makeConfig()), instanceNumber(gAnalysisSlots.fetch_add(1)),
       audio(std::make_unique<AudioPath>(instanceNumber, outputGuardFromEnvironment(), detectionLog,
                                         diagnosticLogEnabled, inputMode)) {
+    // The idle poll hands the meter records to these controls.
+    audio->meterTags = {kCtrlTagInputMeter, kCtrlTagOutputMeter};
     updateCheck = std::make_shared<updates::UpdateCheck>(updateConfig());
     updateWorker = std::make_unique<updates::UpdateWorker>(kFirstUpdateCheckDelayMs, updates::updateHook(updateCheck));
     declareParameters(*this);
@@ -93,7 +95,7 @@ void BrackmooreDeFeedback::bindBeefKnobToSelection() {
     }
 }
 
-void BrackmooreDeFeedback::snapshotParameters(double* values) const {
+void BrackmooreDeFeedback::snapshotParameters(double* values) const noexcept {
     for (int i = 0; i < kNumParams; ++i)
         values[i] = GetParam(i)->Value();
 }

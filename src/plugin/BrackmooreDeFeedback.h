@@ -144,5 +144,5 @@ public:
 
 private:
     void rebuildEditor(iplug::igraphics::IGraphics& ui);
-    void snapshotParameters(double* values) const;
+    void snapshotParameters(double* values) const noexcept;
 };

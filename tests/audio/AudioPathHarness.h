@@ -14,6 +14,7 @@
 #include "dsp/bleed/BandGainBlobWriter.h"
 #include "log/DetectionLog.h"
 #include "plugin/EParams.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/audio/AudioPath.h"
 
 namespace tamberly::test::audio {
@@ -22,9 +23,7 @@ using brackmoore::plugin::AudioPath;
 using Params = std::array<double, kNumParams>;
 
 // Every parameter at the value a new instance starts with.
-inline Params defaultParams() {
-    return {0, 0, 0, 0, 20, 20000, 1, 1, 0, 0, 0, 9000, 0, -50, 0, 2000, 30, -20, 0, 10000, 38, 0, 1, 3};
-}
+inline Params defaultParams() { return brackmoore::plugin::parameterDefaults(); }
 
 // Every stage of the chain doing something.
 inline Params busyParams() {

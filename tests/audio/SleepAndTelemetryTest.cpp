@@ -83,6 +83,29 @@ TEST(StageSleep, TheKeyedGateSleepsWhenAirAndRiderBothDo) {
     EXPECT_EQ(h.path->keyedGate.envelope, 0.0f);
 }
 
+// The rider hears of an engaged notch from the block that follows it, and of
+// none once the feedback stage falls asleep and is reset.
+TEST(StageSleep, TheRiderSeesTheNotchesAsTheBlockStarts) {
+    Harness h;
+    h.params[kFeedbackReduction] = 50;
+    h.params[kRideStrength] = 6;
+    h.prepare(256);
+    runVoice(h, 10);
+    ASSERT_GT(h.path->notchController.sampleClock, 0u);
+    EXPECT_FALSE(h.path->rider.notchesActive);
+    auto& n = h.path->notchController.banks[0].notches[0];
+    n.frequencyHz = 2000;
+    n.depthDb = 9;
+    n.mix = 1;
+    emptyBlock(h);
+    emptyBlock(h);
+    EXPECT_TRUE(h.path->rider.notchesActive);
+    h.params[kFeedbackReduction] = 0;
+    emptyBlock(h);
+    ASSERT_TRUE(h.path->feedbackAsleep);
+    EXPECT_FALSE(h.path->rider.notchesActive);
+}
+
 TEST(Telemetry, BlockEndReadingsFollowTheirFormulas) {
     struct Notch {
         float hz, depth, mix;

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "dsp/voice/FilterSlopes.h"
-#include "editor/ControlTags.h"
 #include "os/DenormalGuard.h"
 #include "plugin/EParams.h"
 
@@ -18,33 +17,107 @@ namespace {
 constexpr double kDbToLog = 0.1151292546497; // ln(10) / 20
 constexpr double kLargestFloat = 3.4028234663852886e38;
 
-bool finite(float v) { return std::isfinite(v); }
+bool finite(float v) noexcept { return std::isfinite(v); }
 
-float clampOrZero(float v, float lo, float hi) { return finite(v) ? std::clamp(v, lo, hi) : 0.0f; }
+float clampOrZero(float v, float lo, float hi) noexcept { return finite(v) ? std::clamp(v, lo, hi) : 0.0f; }
 
-float gainFromDb(double db) { return static_cast<float>(std::exp(db * kDbToLog)); }
+float gainFromDb(double db) noexcept { return static_cast<float>(std::exp(db * kDbToLog)); }
 
-std::int32_t slopeFor(double value) {
+std::int32_t slopeFor(double value) noexcept {
     double t = std::isfinite(value) ? std::trunc(value) : 0.0;
     t = std::clamp(t, 0.0, 5.0);
     return dsp::kFilterSlopes[static_cast<std::size_t>(t)];
 }
 
-bool badSample(double v) { return std::isnan(v) || std::fabs(v) > kLargestFloat; }
+bool badSample(double v) noexcept { return std::isnan(v) || std::fabs(v) > kLargestFloat; }
 
-void copyChannel(double* to, const double* from, int nFrames) {
+void copyChannel(double* to, const double* from, int nFrames) noexcept {
     std::memcpy(to, from, sizeof(double) * static_cast<std::size_t>(nFrames));
 }
 
-// Channel 0's notches, read for telemetry, the rider and the log.
-struct NotchReading {
-    float deepest = 0.0f;
-    std::int32_t count = 0;
-    float frequencyHz = 0.0f;
+// Every parameter in the unit its stage takes, with its clamps, as set (soft
+// bypass comes in through inSoftBypass). Cutoffs, Air Freq and the vocal
+// target are the values in single precision: a stage takes them only when finite.
+struct StageValues {
+    struct Saturation {
+        float amount;  // 0..1
+        float focusHz; // 200..20000
+        float drive;   // linear
+    };
+
+    bool softBypass;
+    float inputGain, outputGain; // linear
+    float bypassMix;             // 1 = dry
+    float bleedAmount;           // fraction, unclamped
+    float feedback;              // fraction, unclamped: the stage sleeps on it
+    double airAmount;            // 0..1; the air stage keeps it in double precision
+    float airFreqHz;
+    float rideStrengthDb; // 0..24
+    float vocalTargetDb;
+    float voiceFloorDb;
+    bool highPassOn, lowPassOn;
+    float highPassHz, lowPassHz;
+    std::int32_t highPassSlope, lowPassSlope; // kFilterSlopes entries
+    Saturation saturation, topSaturation;
+
+    float feedbackAmount() const noexcept { return clampOrZero(feedback, 0.0f, 1.0f); }
 };
 
+StageValues stageValues(const double* p) noexcept {
+    StageValues v;
+    v.softBypass = p[kSoftBypass] >= 0.5;
+    v.inputGain = gainFromDb(p[kInput]);
+    v.outputGain = gainFromDb(p[kOutput]);
+    v.bypassMix = v.softBypass ? 1.0f : 0.0f;
+    v.bleedAmount = static_cast<float>(p[kBleedReduction] / 100.0);
+    v.feedback = static_cast<float>(p[kFeedbackReduction] / 100.0);
+    // Air stays in double precision; only its finiteness test goes through float.
+    const double air = p[kAir] / 100.0;
+    v.airAmount = finite(static_cast<float>(air)) ? std::clamp(air, 0.0, 1.0) : 0.0;
+    v.airFreqHz = static_cast<float>(p[kAirFreq]);
+    v.rideStrengthDb = clampOrZero(static_cast<float>(p[kRideStrength]), 0.0f, 24.0f);
+    v.vocalTargetDb = static_cast<float>(p[kVocalTarget]);
+    v.voiceFloorDb = static_cast<float>(p[kVoiceFloor]);
+    v.highPassOn = p[kHighPassOn] >= 0.5;
+    v.lowPassOn = p[kLowPassOn] >= 0.5;
+    v.highPassHz = static_cast<float>(p[kHighPass]);
+    v.lowPassHz = static_cast<float>(p[kLowPass]);
+    v.highPassSlope = slopeFor(p[kHighPassSlope]);
+    v.lowPassSlope = slopeFor(p[kLowPassSlope]);
+    auto saturation = [p](int amountIndex, int focusIndex, int driveIndex) {
+        const float focus = static_cast<float>(p[focusIndex]);
+        return StageValues::Saturation{clampOrZero(static_cast<float>(p[amountIndex] / 100.0), 0.0f, 1.0f),
+                                       finite(focus) ? std::clamp(focus, 200.0f, 20000.0f) : 20000.0f,
+                                       std::pow(10.0f, static_cast<float>(p[driveIndex]) / 20.0f)};
+    };
+    v.saturation = saturation(kSaturation, kSaturationFocus, kSaturationDrive);
+    v.topSaturation = saturation(kTopSaturation, kTopSaturationFocus, kTopSaturationDrive);
+    return v;
+}
+
+// In soft bypass every stage rests: no amounts, both filters off, the
+// saturation bands at the top. Gains, cutoffs, slopes and targets stay as set.
+StageValues inSoftBypass(StageValues v) noexcept {
+    if (!v.softBypass) return v;
+    v.bleedAmount = v.feedback = v.rideStrengthDb = 0.0f;
+    v.airAmount = 0.0;
+    v.highPassOn = v.lowPassOn = false;
+    for (StageValues::Saturation* s : {&v.saturation, &v.topSaturation}) {
+        s->amount = 0.0f;
+        s->focusHz = 20000.0f;
+    }
+    return v;
+}
+
+// A stage falling asleep is reset once, on the block it falls asleep.
+template <typename Reset>
+void latchSleep(bool& asleep, bool sleeps, Reset reset) noexcept {
+    if (sleeps && !asleep) reset();
+    asleep = sleeps;
+}
+
 template <typename Bank>
-NotchReading readNotches(const Bank& bank) {
+NotchReading readNotches(const Bank& bank) noexcept {
     NotchReading r;
     float best = 0.0f;
     for (const auto& n : bank.notches) {
@@ -93,32 +166,26 @@ void AudioPath::prepare(const double* p, const PrepareInfo& info) {
     const float S = std::max(1.0f, srf);
     dspPrepareFailed = false;
 
+    // The ramps start at the values in effect. The notch controller and the
+    // filters are prepared as set: soft bypass reaches them with the first
+    // block, and the filters fade out from there.
+    const StageValues set = stageValues(p);
+    const StageValues inEffect = inSoftBypass(set);
     const auto rampLength = static_cast<std::int32_t>(std::max(1.0, std::trunc(sr * 20.0 * 0.001)));
     for (LinearRamp* r : {&inputGainRamp, &outputGainRamp, &bypassMixRamp, &bleedAmountRamp}) r->length = rampLength;
-    const bool softBypass = p[kSoftBypass] >= 0.5;
-    inputGainRamp.snap(gainFromDb(p[kInput]));
-    outputGainRamp.snap(gainFromDb(p[kOutput]));
-    bypassMixRamp.snap(softBypass ? 1.0f : 0.0f);
-    bleedAmountRamp.snap(softBypass ? 0.0f : static_cast<float>(p[kBleedReduction] / 100.0));
+    inputGainRamp.snap(inEffect.inputGain);
+    outputGainRamp.snap(inEffect.outputGain);
+    bypassMixRamp.snap(inEffect.bypassMix);
+    bleedAmountRamp.snap(inEffect.bleedAmount);
 
+    // Each stage's settings record holds its defaults; only what differs is set here.
     try {
         NotchController::Settings ns;
         ns.sampleRate = srf;
         ns.maxDepthDb = 30.0f;
-        ns.maxQ = 20.0f;
-        ns.prominenceThresholdDb = 45.0f;
-        ns.vocalGuard = {250.0f, 1100.0f, 16, 0.0f, 0.5f, -40.0f, true, 8, -55.0f};
         ns.instance = instanceNumber;
-        ns.minBandwidthHz = 30.0f;
-        ns.holdSeconds = 0.5f;
-        ns.releaseDbPerSecond = 12.0f;
-        ns.dropDepthDb = 0.25f;
-        ns.sameSlotOctaves = 0.05f;
-        ns.maxSlotAgeSeconds = 20.0f;
-        ns.strongDepthDb = 5.0f;
-        ns.strongHoldSeconds = 10.0f;
         notchController.prepare(ns);
-        notchController.amount = clampOrZero(static_cast<float>(p[kFeedbackReduction] / 100.0), 0.0f, 1.0f);
+        notchController.amount = set.feedbackAmount();
 
         feedbackReductionMeter.exchange(0.0f);
         rideMeter.exchange(0.5f);
@@ -129,49 +196,30 @@ void AudioPath::prepare(const double* p, const PrepareInfo& info) {
         bleedPowerCoef = sr > 0.0 ? 1.0f - std::exp(-1.0f / (0.1f * srf)) : 1.0f;
         bleedPowerIn = bleedPowerOut = 0.0f;
 
-        dsp::VocalKeyedGate::Settings ks;
-        ks.sampleRate = S;
-        ks.floorDb = 0.0f;
-        ks.attack = 0.005f;
-        ks.release = 0.12f;
-        ks.openAttack = 0.002f;
-        ks.openRelease = 0.5f;
-        ks.hold = 0.25f;
-        ks.rangeDb = 16.0f;
-        ks.peakDecay = 2.0f;
-        keyedGate.prepare(ks);
+        keyedGate.prepare({.sampleRate = S, .floorDb = 0.0f});
 
         limiter.prepare(S);
-        voiceTracker.prepare(S, {0.15f, 0.5f, 0.15f, -96.0f});
-        floorTracker.prepare(S, {0.05f, -1.0f, 0.02f, -96.0f});
+        voiceTracker.prepare(S, {.powerTime = 0.15f, .readyTime = 0.15f});
+        floorTracker.prepare(S, {.powerTime = 0.05f, .weightThreshold = -1.0f, .readyTime = 0.02f});
         rider.prepare(S);
 
-        dsp::SaturationStage<2>::Settings ss{srf, 0.02f, 10.0f, 0};
-        saturation.prepare(ss);
-        ss.mode = 1;
-        topSaturation.prepare(ss);
+        saturation.prepare({.sampleRate = srf});
+        topSaturation.prepare({.sampleRate = srf, .mode = 1});
 
-        if (std::isfinite(p[kAirFreq]))
-            levelAir.airFreqTarget = std::clamp(static_cast<float>(p[kAirFreq]), 6500.0f, 14000.0f);
-        levelAir.prepare({srf, 0.02f, 0.02f, 1.0f / 6000.0f, 0.03f});
+        takeAirFreq(set.airFreqHz);
+        levelAir.prepare({.sampleRate = srf});
 
-        levelTracker.prepare(S, {0.4f, 0.5f, 0.3f, -96.0f});
+        levelTracker.prepare(S, {.powerTime = 0.4f});
         vocalLevelDb.exchange(-96.0f);
 
-        dsp::VoiceBandFilter::Settings vs;
-        vs.sampleRate = srf;
-        vs.highPassHz = static_cast<float>(p[kHighPass]);
-        vs.lowPassHz = static_cast<float>(p[kLowPass]);
-        vs.highPassMinimumHz = 20.0f;
-        vs.lowPassMaximumHz = 20000.0f;
-        vs.glideSeconds = 0.02f;
-        vs.fadeSeconds = 0.01f;
-        vs.slopeCrossfadeSeconds = 0.02f;
-        vs.highPassSlope = slopeFor(p[kHighPassSlope]);
-        vs.lowPassSlope = slopeFor(p[kLowPassSlope]);
+        const dsp::VoiceBandFilter::Settings vs{.sampleRate = srf,
+                                                .highPassHz = set.highPassHz,
+                                                .lowPassHz = set.lowPassHz,
+                                                .highPassSlope = set.highPassSlope,
+                                                .lowPassSlope = set.lowPassSlope};
         for (auto& f : voiceBandFilters) {
-            f.highPassOn = p[kHighPassOn] >= 0.5;
-            f.lowPassOn = p[kLowPassOn] >= 0.5;
+            f.highPassOn = set.highPassOn;
+            f.lowPassOn = set.lowPassOn;
             f.prepare(vs);
         }
 
@@ -202,7 +250,7 @@ void AudioPath::prepare(const double* p, const PrepareInfo& info) {
     }
 }
 
-void AudioPath::sleepStages() {
+void AudioPath::sleepStages() noexcept {
     bandGainGate.reset();
     keyedGate.reset();
     bleedPowerIn = bleedPowerOut = 0.0f;
@@ -224,7 +272,7 @@ void AudioPath::sleepStages() {
     capture.onSleep();
 }
 
-bool AudioPath::channelStatesAgree() const {
+bool AudioPath::channelStatesAgree() const noexcept {
     if (std::memcmp(&voiceBandFilters[0], &voiceBandFilters[1], sizeof(dsp::VoiceBandFilter)) != 0) return false;
     for (std::size_t c = 1; c < levelAir.channelCount; ++c)
         if (!levelAir.channelAgrees(c)) return false;
@@ -237,7 +285,7 @@ bool AudioPath::channelStatesAgree() const {
     return true;
 }
 
-void AudioPath::copyGuardInput(double** inputs, int nFrames, int nIn) {
+void AudioPath::copyGuardInput(double** inputs, int nFrames, int nIn) noexcept {
     guardDryValidChannels = 0;
     guardDryBlockFrames = nFrames;
     if (!outputGuardEnabled || nFrames > guardDryFrames) return;
@@ -248,7 +296,7 @@ void AudioPath::copyGuardInput(double** inputs, int nFrames, int nIn) {
                     inputs[c], nFrames);
 }
 
-void AudioPath::applyGuard(double** outputs, int nFrames, int nOut) {
+void AudioPath::applyGuard(double** outputs, int nFrames, int nOut) noexcept {
     if (nFrames <= 0 || !outputGuardEnabled) return;
     const int channels = std::max(1, nOut);
     bool tripped = false;
@@ -273,7 +321,7 @@ void AudioPath::applyGuard(double** outputs, int nFrames, int nOut) {
     sleepStages();
 }
 
-void AudioPath::decidePath(double** inputs, int nFrames, BlockState& b) {
+void AudioPath::decidePath(double** inputs, int nFrames, BlockState& b) noexcept {
     const int chans = b.nIn > std::max(1, b.nOut) ? b.nOut : std::max(1, b.nIn);
     b.chCount = chans >= 2 ? 2 : 1;
     bandGainGate.channels = bandGainGate.mixChannels = b.chCount;
@@ -300,7 +348,7 @@ void AudioPath::decidePath(double** inputs, int nFrames, BlockState& b) {
 // A channel that starts being processed continues from channel 0's state, so
 // stereo resumes without a click. The bleed gate's history of a channel that
 // was not filtered meanwhile is stale, so it inherits channel 0's too.
-void AudioPath::handOver(const BlockState& b) {
+void AudioPath::handOver(const BlockState& b) noexcept {
     for (std::size_t c = processedChannels; c < b.processed; ++c) {
         voiceBandFilters[c] = voiceBandFilters[0];
         bandGainGate.copyChannelState(0, c);
@@ -322,80 +370,67 @@ void AudioPath::handOver(const BlockState& b) {
     levelAir.setActiveChannels(b.processed);
 }
 
-void AudioPath::mapParameters(const double* p, int nFrames, BlockState& b) {
-    b.softBypass = p[kSoftBypass] >= 0.5;
-    inputGainRamp.rearm(gainFromDb(p[kInput]));
-    outputGainRamp.rearm(gainFromDb(p[kOutput]));
-    bypassMixRamp.rearm(b.softBypass ? 1.0f : 0.0f);
-    b.bleedAmount = b.softBypass ? 0.0f : static_cast<float>(p[kBleedReduction] / 100.0);
-    bleedAmountRamp.rearm(bandGainGate.analysesRun >= 16 ? b.bleedAmount : 0.0f);
-
-    const float feedback = b.softBypass ? 0.0f : static_cast<float>(p[kFeedbackReduction] / 100.0);
-    notchController.amount = clampOrZero(feedback, 0.0f, 1.0f);
-    // The air stage keeps its amount in double precision; only the finiteness test goes through float.
-    const double air = p[kAir] / 100.0;
-    levelAir.amount = b.softBypass || !finite(static_cast<float>(air)) ? 0.0 : std::clamp(air, 0.0, 1.0);
-    rider.strengthDb = b.softBypass ? 0.0f : clampOrZero(static_cast<float>(p[kRideStrength]), 0.0f, 24.0f);
-    const float vocalTarget = static_cast<float>(p[kVocalTarget]);
-    if (finite(vocalTarget)) rider.targetDb = vocalTarget;
-
-    // Cutoffs are taken only when finite as floats; a NaN must not become the 1 Hz floor.
-    const bool highPassOn = !b.softBypass && p[kHighPassOn] >= 0.5;
-    const bool lowPassOn = !b.softBypass && p[kLowPassOn] >= 0.5;
-    const float highPassHz = static_cast<float>(p[kHighPass]);
-    const float lowPassHz = static_cast<float>(p[kLowPass]);
-    const std::int32_t highPassSlope = slopeFor(p[kHighPassSlope]);
-    const std::int32_t lowPassSlope = slopeFor(p[kLowPassSlope]);
-    for (std::size_t c = 0; c < b.processed; ++c) {
-        auto& f = voiceBandFilters[c];
-        f.highPassOn = highPassOn;
-        f.lowPassOn = lowPassOn;
-        if (finite(highPassHz)) f.highPassTargetHz = std::max(1.0f, highPassHz);
-        if (finite(lowPassHz)) f.lowPassTargetHz = std::max(1.0f, lowPassHz);
-        f.highPassSlope = highPassSlope;
-        f.lowPassSlope = lowPassSlope;
-        f.prepareBlock(nFrames);
-    }
-    const float airFreq = static_cast<float>(p[kAirFreq]);
-    if (finite(airFreq)) levelAir.airFreqTarget = std::clamp(airFreq, 6500.0f, 14000.0f);
-    levelAir.prepareBlock(nFrames);
-
-    auto mapSaturation = [&](dsp::SaturationStage<2>& stage, int amountIndex, int focusIndex, int driveIndex) {
-        stage.amount =
-            b.softBypass ? 0.0f : clampOrZero(static_cast<float>(p[amountIndex] / 100.0), 0.0f, 1.0f);
-        const float focus = static_cast<float>(p[focusIndex]);
-        stage.setFocus(b.softBypass || !finite(focus) ? 20000.0f : std::clamp(focus, 200.0f, 20000.0f));
-        stage.setDrive(std::pow(10.0f, static_cast<float>(p[driveIndex]) / 20.0f));
-    };
-    mapSaturation(saturation, kSaturation, kSaturationFocus, kSaturationDrive);
-    mapSaturation(topSaturation, kTopSaturation, kTopSaturationFocus, kTopSaturationDrive);
-
-    // Sleep flags; a stage falling asleep is reset once.
-    bleedGateAsleep = !(b.bleedAmount > 0.0f) && bleedAmountRamp.remaining == 0;
-    const bool feedbackSleeps = !(feedback > 0.0f);
-    if (feedbackSleeps && !feedbackAsleep) notchController.reset();
-    feedbackAsleep = feedbackSleeps;
-    const bool airSleeps = !(levelAir.amount > 0.0) && levelAir.enable <= 0.0;
-    if (airSleeps && !airAsleep) levelAir.reset();
-    airAsleep = airSleeps;
-    auto sleepSaturation = [](dsp::SaturationStage<2>& stage, bool& asleep) {
-        const bool sleeps = !(stage.amount > 0.0f) && stage.smoothedAmount <= 0.000001f;
-        if (sleeps && !asleep) stage.reset();
-        asleep = sleeps;
-    };
-    sleepSaturation(saturation, saturationAsleep);
-    sleepSaturation(topSaturation, topSaturationAsleep);
-
-    // Voice Floor decision, then the rider's block step and its sleep.
-    voiceAboveFloor = decideVoiceFloor(floorTracker, static_cast<float>(p[kVoiceFloor]), voiceAboveFloor);
-    keyedGate.keyed = voiceAboveFloor;
-    rider.notchesActive = readNotches(notchController.banks[0]).count > 0;
-    const bool riderSleeps = rider.blockStep(voiceTracker);
-    if (riderSleeps && !riderAsleep) voiceTracker.clear();
-    riderAsleep = riderSleeps;
+void AudioPath::takeAirFreq(float hz) noexcept {
+    if (finite(hz)) levelAir.airFreqTarget = std::clamp(hz, 6500.0f, 14000.0f);
 }
 
-bool AudioPath::fullSoftBypass(double** inputs, double** outputs, int nFrames, const BlockState& b) {
+void AudioPath::mapParameters(const double* p, int nFrames, BlockState& b) noexcept {
+    const StageValues v = inSoftBypass(stageValues(p));
+    b.softBypass = v.softBypass;
+    inputGainRamp.rearm(v.inputGain);
+    outputGainRamp.rearm(v.outputGain);
+    bypassMixRamp.rearm(v.bypassMix);
+    b.bleedAmount = v.bleedAmount;
+    bleedAmountRamp.rearm(bandGainGate.analysesRun >= 16 ? b.bleedAmount : 0.0f);
+
+    notchController.amount = v.feedbackAmount();
+    levelAir.amount = v.airAmount;
+    rider.strengthDb = v.rideStrengthDb;
+    if (finite(v.vocalTargetDb)) rider.targetDb = v.vocalTargetDb;
+
+    // Cutoffs are taken only when finite as floats; a NaN must not become the 1 Hz floor.
+    for (std::size_t c = 0; c < b.processed; ++c) {
+        auto& f = voiceBandFilters[c];
+        f.highPassOn = v.highPassOn;
+        f.lowPassOn = v.lowPassOn;
+        if (finite(v.highPassHz)) f.highPassTargetHz = std::max(1.0f, v.highPassHz);
+        if (finite(v.lowPassHz)) f.lowPassTargetHz = std::max(1.0f, v.lowPassHz);
+        f.highPassSlope = v.highPassSlope;
+        f.lowPassSlope = v.lowPassSlope;
+        f.prepareBlock(nFrames);
+    }
+    takeAirFreq(v.airFreqHz);
+    levelAir.prepareBlock(nFrames);
+
+    auto mapSaturation = [](dsp::SaturationStage<2>& stage, const StageValues::Saturation& s) {
+        stage.amount = s.amount;
+        stage.setFocus(s.focusHz);
+        stage.setDrive(s.drive);
+    };
+    mapSaturation(saturation, v.saturation);
+    mapSaturation(topSaturation, v.topSaturation);
+
+    // Sleep flags.
+    bleedGateAsleep = !(b.bleedAmount > 0.0f) && bleedAmountRamp.remaining == 0;
+    latchSleep(feedbackAsleep, !(v.feedback > 0.0f), [this] { notchController.reset(); });
+    latchSleep(airAsleep, !(levelAir.amount > 0.0) && levelAir.enable <= 0.0, [this] { levelAir.reset(); });
+    auto saturationSleeps = [](const dsp::SaturationStage<2>& stage) {
+        return !(stage.amount > 0.0f) && stage.smoothedAmount <= 0.000001f;
+    };
+    latchSleep(saturationAsleep, saturationSleeps(saturation), [this] { saturation.reset(); });
+    latchSleep(topSaturationAsleep, saturationSleeps(topSaturation), [this] { topSaturation.reset(); });
+
+    // Voice Floor decision, then the rider's block step and its sleep. The
+    // rider takes the notches the last block left: outside the chain the bank
+    // changes only by a reset, which restarts the controller's clock and
+    // leaves no notch.
+    voiceAboveFloor = decideVoiceFloor(floorTracker, v.voiceFloorDb, voiceAboveFloor);
+    keyedGate.keyed = voiceAboveFloor;
+    rider.notchesActive = notchController.sampleClock == notchReadingClock && notchReading.count > 0;
+    latchSleep(riderAsleep, rider.blockStep(voiceTracker), [this] { voiceTracker.clear(); });
+}
+
+bool AudioPath::fullSoftBypass(double** inputs, double** outputs, int nFrames, const BlockState& b) noexcept {
     if (!(b.softBypass && bypassMixRamp.remaining == 0 && bypassMixRamp.current >= 1.0f)) {
         bypassSleeping = false;
         return false;
@@ -409,12 +444,17 @@ bool AudioPath::fullSoftBypass(double** inputs, double** outputs, int nFrames, c
         for (int c = static_cast<int>(b.chCount); c < std::max(1, b.nOut); ++c) copyChannel(outputs[c], outputs[0], nFrames);
         applyGuard(outputs, nFrames, b.nOut);
     }
-    inputMeterSender.ProcessBlock(inputs, nFrames, kCtrlTagInputMeter, 1, 0);
-    outputMeterSender.ProcessBlock(outputs, nFrames, kCtrlTagOutputMeter, 1, 0);
+    sendMeters(inputs, outputs, nFrames);
     return true;
 }
 
-void AudioPath::processBlock(double** inputs, double** outputs, int nFrames, const double* p, const BlockInfo& info) {
+void AudioPath::sendMeters(double** in, double** out, int nFrames) noexcept {
+    inputMeterSender.ProcessBlock(in, nFrames, meterTags.input, 1, 0);
+    outputMeterSender.ProcessBlock(out, nFrames, meterTags.output, 1, 0);
+}
+
+void AudioPath::processBlock(double** inputs, double** outputs, int nFrames, const double* p,
+                             const BlockInfo& info) noexcept {
     iplug::ScopedDenormalFlush flush;
 
     BlockState b;
@@ -428,18 +468,10 @@ void AudioPath::processBlock(double** inputs, double** outputs, int nFrames, con
 
     if (fullSoftBypass(inputs, outputs, nFrames, b)) return;
 
-    // Keyed-gate sleep and the bleed-gate restart.
-    if (airAsleep) {
-        const bool wasAsleep = keyedGateAsleep;
-        keyedGateAsleep = riderAsleep;
-        if (keyedGateAsleep && !wasAsleep) keyedGate.reset();
-    } else {
-        keyedGateAsleep = false;
-    }
-    if (bleedGateAsleep != bleedGateWasAsleep) {
-        bleedGateWasAsleep = bleedGateAsleep;
-        if (bleedGateAsleep) bandGainGate.reset();
-    }
+    // The keyed gate sleeps while the air stage and the rider both do; the
+    // bleed gate restarts from rest when it falls asleep.
+    latchSleep(keyedGateAsleep, airAsleep && riderAsleep, [this] { keyedGate.reset(); });
+    latchSleep(bleedGateWasAsleep, bleedGateAsleep, [this] { bandGainGate.reset(); });
 
     if (nFrames > 0) {
         runChain(inputs, outputs, nFrames, b);
@@ -450,12 +482,13 @@ void AudioPath::processBlock(double** inputs, double** outputs, int nFrames, con
     publishTelemetry(inputs, outputs, nFrames, b, p, info);
 }
 
-void AudioPath::runChain(double** inputs, double** outputs, int nFrames, const BlockState& b) {
+void AudioPath::runChain(double** inputs, double** outputs, int nFrames, const BlockState& b) noexcept {
     const std::size_t n = b.processed;
     const float inv = 1.0f / static_cast<float>(n);
     const bool meterBuffers = nFrames <= kMeterBufferFrames;
-    float x[2] = {}, h[2] = {}, g[2] = {}, l[2] = {}, a[2] = {}, v[2] = {}, r[2] = {}, s[2] = {}, t[2] = {},
-          nn[2] = {}, z[2] = {};
+    // One frame of each processed channel after each step of the chain.
+    float input[2] = {}, highPassed[2] = {}, gated[2] = {}, lowPassed[2] = {}, air[2] = {}, withAir[2] = {},
+          ridden[2] = {}, saturated[2] = {}, topSaturated[2] = {}, notched[2] = {}, limited[2] = {};
     for (int i = 0; i < nFrames; ++i) {
         inputGainRamp.advance();
         outputGainRamp.advance();
@@ -464,85 +497,82 @@ void AudioPath::runChain(double** inputs, double** outputs, int nFrames, const B
         bandGainGate.amount = clampOrZero(bleedAmountRamp.current, 0.0f, 1.0f);
         const float inGain = inputGainRamp.current;
 
-        float m = 0.0f;
+        float highPassedMean = 0.0f;
         for (std::size_t c = 0; c < n; ++c) {
-            x[c] = static_cast<float>(inputs[c][i]) * inGain;
-            if (!finite(x[c])) x[c] = 0.0f;
-            h[c] = voiceBandFilters[c].processHighPass(x[c]);
-            m += h[c];
+            input[c] = static_cast<float>(inputs[c][i]) * inGain;
+            if (!finite(input[c])) input[c] = 0.0f;
+            highPassed[c] = voiceBandFilters[c].processHighPass(input[c]);
+            highPassedMean += highPassed[c];
         }
-        m *= inv;
-        if (meterBuffers) inputMeterBuffer[static_cast<std::size_t>(i)] = m;
+        highPassedMean *= inv;
+        if (meterBuffers) inputMeterBuffer[static_cast<std::size_t>(i)] = highPassedMean;
 
         // Only the channels that carry samples go through the gate.
         if (bleedGateAsleep)
-            for (std::size_t c = 0; c < n; ++c) g[c] = h[c];
+            for (std::size_t c = 0; c < n; ++c) gated[c] = highPassed[c];
         else
-            bandGainGate.processFrame(h, g, n);
-        float gm = 0.0f;
-        for (std::size_t c = 0; c < n; ++c) gm += g[c];
-        gm *= inv;
-        levelTracker.update(m, 1.0f);
-        bleedPowerIn += (m * m - bleedPowerIn) * bleedPowerCoef;
-        bleedPowerOut += (gm * gm - bleedPowerOut) * bleedPowerCoef;
+            bandGainGate.processFrame(highPassed, gated, n);
+        float gatedMean = 0.0f;
+        for (std::size_t c = 0; c < n; ++c) gatedMean += gated[c];
+        gatedMean *= inv;
+        levelTracker.update(highPassedMean, 1.0f);
+        bleedPowerIn += (highPassedMean * highPassedMean - bleedPowerIn) * bleedPowerCoef;
+        bleedPowerOut += (gatedMean * gatedMean - bleedPowerOut) * bleedPowerCoef;
 
-        float lm = 0.0f;
+        float lowPassedMean = 0.0f;
         for (std::size_t c = 0; c < n; ++c) {
-            l[c] = voiceBandFilters[c].processLowPass(finite(g[c]) ? g[c] : 0.0f);
-            lm += l[c];
+            lowPassed[c] = voiceBandFilters[c].processLowPass(finite(gated[c]) ? gated[c] : 0.0f);
+            lowPassedMean += lowPassed[c];
         }
-        lm *= inv;
-        if (!keyedGateAsleep) keyedGate.processSample(lm, lm);
+        lowPassedMean *= inv;
+        if (!keyedGateAsleep) keyedGate.processSample(lowPassedMean, lowPassedMean);
         const float openness = keyedGate.openness;
 
-        a[0] = a[1] = 0.0f;
-        if (!airAsleep) levelAir.processFrame(l, a, openness);
-        float vm = 0.0f;
+        air[0] = air[1] = 0.0f;
+        if (!airAsleep) levelAir.processFrame(lowPassed, air, openness);
+        float withAirMean = 0.0f;
         for (std::size_t c = 0; c < n; ++c) {
-            v[c] = l[c] + a[c];
-            vm += v[c];
+            withAir[c] = lowPassed[c] + air[c];
+            withAirMean += withAir[c];
         }
-        vm *= inv;
-        if (!riderAsleep) voiceTracker.update(vm, openness);
-        floorTracker.update(m, 1.0f);
+        withAirMean *= inv;
+        if (!riderAsleep) voiceTracker.update(withAirMean, openness);
+        floorTracker.update(highPassedMean, 1.0f);
         const float rideGain = riderAsleep ? 1.0f : rider.sampleStep(openness);
-        for (std::size_t c = 0; c < n; ++c) r[c] = v[c] * rideGain;
+        for (std::size_t c = 0; c < n; ++c) ridden[c] = withAir[c] * rideGain;
 
-        if (saturationAsleep) std::copy(r, r + n, s);
-        else saturation.processFrame(r, s);
-        if (topSaturationAsleep) std::copy(s, s + n, t);
-        else topSaturation.processFrame(s, t);
-        if (feedbackAsleep) std::copy(t, t + n, nn);
-        else notchController.processFrame(t, nn);
+        if (saturationAsleep) std::copy(ridden, ridden + n, saturated);
+        else saturation.processFrame(ridden, saturated);
+        if (topSaturationAsleep) std::copy(saturated, saturated + n, topSaturated);
+        else topSaturation.processFrame(saturated, topSaturated);
+        if (feedbackAsleep) std::copy(topSaturated, topSaturated + n, notched);
+        else notchController.processFrame(topSaturated, notched);
 
+        // The output gain, then the limiter in place.
         const float outGain = outputGainRamp.current;
-        for (std::size_t c = 0; c < n; ++c) z[c] = nn[c] * outGain;
-        limiter.process(z, n);
+        for (std::size_t c = 0; c < n; ++c) limited[c] = notched[c] * outGain;
+        limiter.process(limited, n);
 
         const double mu = bypassMixRamp.current;
         double outSum = 0.0;
         for (std::size_t c = 0; c < n; ++c) {
-            outputs[c][i] = inputs[c][i] * mu + static_cast<double>(z[c]) * (1.0 - mu);
+            outputs[c][i] = inputs[c][i] * mu + static_cast<double>(limited[c]) * (1.0 - mu);
             outSum += outputs[c][i];
         }
         // Mono path and left-only mode: the processed left channel, mixed with channel 1's own dry input.
         for (std::size_t c = n; c < b.chCount; ++c)
-            outputs[c][i] = inputs[c][i] * mu + static_cast<double>(z[0]) * (1.0 - mu);
+            outputs[c][i] = inputs[c][i] * mu + static_cast<double>(limited[0]) * (1.0 - mu);
         if (meterBuffers) outputMeterBuffer[static_cast<std::size_t>(i)] = outSum / static_cast<double>(n);
     }
 }
 
 void AudioPath::publishTelemetry(double** inputs, double** outputs, int nFrames, const BlockState& b, const double* p,
-                                 const BlockInfo& info) {
-    if (nFrames <= kMeterBufferFrames) {
-        double* in[] = {inputMeterBuffer.data()};
-        double* out[] = {outputMeterBuffer.data()};
-        inputMeterSender.ProcessBlock(in, nFrames, kCtrlTagInputMeter, 1, 0);
-        outputMeterSender.ProcessBlock(out, nFrames, kCtrlTagOutputMeter, 1, 0);
-    } else {
-        inputMeterSender.ProcessBlock(inputs, nFrames, kCtrlTagInputMeter, 1, 0);
-        outputMeterSender.ProcessBlock(outputs, nFrames, kCtrlTagOutputMeter, 1, 0);
-    }
+                                 const BlockInfo& info) noexcept {
+    // Blocks that fit the meter buffers meter the chain's own mono signals.
+    double* inputMeter[] = {inputMeterBuffer.data()};
+    double* outputMeter[] = {outputMeterBuffer.data()};
+    const bool buffered = nFrames <= kMeterBufferFrames;
+    sendMeters(buffered ? inputMeter : inputs, buffered ? outputMeter : outputs, nFrames);
 
     float reduction = 0.0f;
     if (bleedPowerOut > 1e-9f && bleedPowerIn > 1e-9f) reduction = 10.0f * std::log10(bleedPowerOut / bleedPowerIn);
@@ -552,16 +582,17 @@ void AudioPath::publishTelemetry(double** inputs, double** outputs, int nFrames,
     const std::optional<float> level = levelTracker.levelDb();
     vocalLevelDb.exchange(level ? *level : -96.0f);
     bleedReductionMeter.exchange(std::clamp(reduction / -24.0f, 0.0f, 1.0f));
-    const NotchReading notches = readNotches(notchController.banks[0]);
-    feedbackReductionMeter.exchange(std::clamp(notches.deepest / 18.0f, 0.0f, 1.0f));
+    notchReading = readNotches(notchController.banks[0]);
+    notchReadingClock = notchController.sampleClock;
+    feedbackReductionMeter.exchange(std::clamp(notchReading.deepest / 18.0f, 0.0f, 1.0f));
     rideMeter.exchange(rider.rideMeter());
-    notchCount.exchange(notches.count);
-    notchFrequencyHz.exchange(notches.frequencyHz);
-    logBlock(reduction, notches.deepest, nFrames, b.bleedAmount, p, info);
+    notchCount.exchange(notchReading.count);
+    notchFrequencyHz.exchange(notchReading.frequencyHz);
+    logBlock(reduction, notchReading.deepest, nFrames, b.bleedAmount, p, info);
 }
 
 void AudioPath::logBlock(float reductionDb, float notchDepthDb, int nFrames, float bleedAmount, const double* p,
-                         const BlockInfo& info) {
+                         const BlockInfo& info) noexcept {
     if (!diagnosticLogEnabled.load(std::memory_order_relaxed) || !(sampleRate > 0.0)) return;
     CaptureInput in;
     in.loggingEnabled = true;

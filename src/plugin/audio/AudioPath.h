@@ -53,6 +53,19 @@ struct PrepareInfo {
 // "BRACKMOORE_OUTPUT_GUARD": the guard is off only for the exact value "off".
 bool outputGuardFromEnvironment();
 
+// Channel 0's notches, read for telemetry, the rider and the log.
+struct NotchReading {
+    float deepest = 0.0f; // dB, depth times mix
+    std::int32_t count = 0;
+    float frequencyHz = 0.0f; // of the deepest
+};
+
+// The editor controls the two meter senders address their records to.
+struct MeterTags {
+    int input = -1;
+    int output = -1;
+};
+
 class AudioPath {
 public:
     using Gate = dsp::BandGainGate<1024, 128, 512, 128, 2>;
@@ -72,12 +85,13 @@ public:
     // The body of OnReset: never during a block. `params` holds the 24 values.
     void prepare(const double* params, const PrepareInfo& info);
     // Audio thread: one block of 64-bit buffers, one array per channel.
-    void processBlock(double** inputs, double** outputs, int nFrames, const double* params, const BlockInfo& info);
+    void processBlock(double** inputs, double** outputs, int nFrames, const double* params,
+                      const BlockInfo& info) noexcept;
 
     // Every stage and follower back to rest (soft bypass, output guard, failed preparation).
-    void sleepStages();
+    void sleepStages() noexcept;
     // Channel 1's processing state equals channel 0's bit for bit.
-    bool channelStatesAgree() const;
+    bool channelStatesAgree() const noexcept;
 
     const std::uint64_t instanceNumber;
     double sampleRate = 0.0;
@@ -118,12 +132,19 @@ public:
     std::array<double, kMeterBufferFrames> inputMeterBuffer{};
     std::array<double, kMeterBufferFrames> outputMeterBuffer{};
     double meterSampleRate = 0.0;
-    // The idle poll drains both with TransmitData.
+    // The idle poll drains both with TransmitData; the owner sets the tags
+    // before processing starts.
+    MeterTags meterTags{};
     MeterSender inputMeterSender{-90.0, iplug::EPeakAvgMode::kRMS, 5.f, 1.f, 100.f, 500.f};
     MeterSender outputMeterSender{-90.0, iplug::EPeakAvgMode::kRMS, 5.f, 1.f, 100.f, 500.f};
 
     bool monoPathLatched = false;
     std::size_t processedChannels = 1;
+
+    // Channel 0's notches as the last block left them, and the notch
+    // controller's clock at that reading.
+    NotchReading notchReading{};
+    std::uint64_t notchReadingClock = 0;
 
     // Output guard: a copy of the block's input to fall back on.
     const bool outputGuardEnabled;
@@ -132,17 +153,21 @@ public:
 
 private:
     struct BlockState;
-    void decidePath(double** inputs, int nFrames, BlockState& b);
-    void handOver(const BlockState& b);
-    void mapParameters(const double* p, int nFrames, BlockState& b);
-    bool fullSoftBypass(double** inputs, double** outputs, int nFrames, const BlockState& b);
-    void runChain(double** inputs, double** outputs, int nFrames, const BlockState& b);
-    void copyGuardInput(double** inputs, int nFrames, int nIn);
-    void applyGuard(double** outputs, int nFrames, int nOut);
+    void decidePath(double** inputs, int nFrames, BlockState& b) noexcept;
+    void handOver(const BlockState& b) noexcept;
+    void mapParameters(const double* p, int nFrames, BlockState& b) noexcept;
+    // Air Freq, taken only when finite.
+    void takeAirFreq(float hz) noexcept;
+    bool fullSoftBypass(double** inputs, double** outputs, int nFrames, const BlockState& b) noexcept;
+    void runChain(double** inputs, double** outputs, int nFrames, const BlockState& b) noexcept;
+    void copyGuardInput(double** inputs, int nFrames, int nIn) noexcept;
+    void applyGuard(double** outputs, int nFrames, int nOut) noexcept;
+    // Channel 0 of each block's input and output into the meter senders.
+    void sendMeters(double** inputs, double** outputs, int nFrames) noexcept;
     void publishTelemetry(double** inputs, double** outputs, int nFrames, const BlockState& b, const double* params,
-                          const BlockInfo& info);
+                          const BlockInfo& info) noexcept;
     void logBlock(float reductionDb, float notchDepthDb, int nFrames, float bleedAmount, const double* params,
-                  const BlockInfo& info);
+                  const BlockInfo& info) noexcept;
 
     std::unique_ptr<BleedWeights> bleedWeights;
     DetectionLog& log;

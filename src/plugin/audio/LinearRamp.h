@@ -13,14 +13,14 @@ struct LinearRamp {
     std::int32_t length = 1;
     std::int32_t remaining = 0;
 
-    void snap(float value) {
+    void snap(float value) noexcept {
         current = target = value;
         step = 0.0f;
         remaining = 0;
     }
 
     // A new target restarts the ramp; NaN never equals, so it always re-arms.
-    void rearm(float t) {
+    void rearm(float t) noexcept {
         if (t != target) {
             target = t;
             remaining = length;
@@ -28,7 +28,7 @@ struct LinearRamp {
         }
     }
 
-    void advance() {
+    void advance() noexcept {
         if (remaining > 0) {
             current += step;
             if (--remaining == 0) current = target;

@@ -1,0 +1,77 @@
+// The bundle's state bytes and sound, compared with what an earlier build
+// recorded. A change that is meant to leave both alone (a refactoring, a
+// speed-up) must keep every bit. The expected values change only when the
+// sound or the state format is meant to change; then they are recorded again
+// from the new build.
+
+#include "HostRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace tamberly::test;
+
+namespace {
+
+const std::string kRecorded = std::string(TAMBERLY_SOURCE_DIR) + "/tests/tools/recorded/";
+
+// The render below: the demo clip with two parameters set.
+const std::vector<std::string> kRenderParams = {"--param", "Feedback Reduction=100", "--param", "High-Pass=120"};
+constexpr std::uint64_t kDemoOutputHash = 0xfcfbcd2ebeb97edeull;
+constexpr std::uint64_t kRenderHash = 0x77bd8e754659a425ull;
+
+// 64-bit FNV-1a, continued from `h`.
+std::uint64_t fnv1a(const std::string& bytes, std::size_t from, std::size_t to, std::uint64_t h)
+{
+    for (std::size_t i = from; i < to; ++i) {
+        h ^= static_cast<unsigned char>(bytes[i]);
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+// A WAV file's hash without its PEAK chunk, which holds the time of writing.
+std::uint64_t wavHash(const std::string& file)
+{
+    std::uint64_t h = fnv1a(file, 0, std::min<std::size_t>(12, file.size()), 0xcbf29ce484222325ull);
+    for (std::size_t at = 12; at + 8 <= file.size();) {
+        std::uint32_t size = 0;
+        for (int k = 3; k >= 0; --k)
+            size = size << 8 | static_cast<unsigned char>(file[at + 4 + static_cast<std::size_t>(k)]);
+        const std::size_t end = std::min(file.size(), at + 8 + size + (size & 1));
+        if (file.compare(at, 4, "PEAK") != 0)
+            h = fnv1a(file, at, end, h);
+        at = end;
+    }
+    return h;
+}
+
+TEST(RecordedOutput, FactoryPresetStateIsTheRecordedOne)
+{
+    TempDir dir;
+    HostRun load = runHost(dir, {"preset", "load", "Live vocals", "--state-out", dir / "live.state"});
+    ASSERT_EQ(load.status, 0) << load.err;
+    EXPECT_EQ(slurp(dir / "live.state"), slurp(kRecorded + "live-vocals.state"));
+}
+
+TEST(RecordedOutput, DemoAndARenderWithSetParametersGiveTheRecordedSoundAndState)
+{
+    TempDir dir;
+    HostRun demo = runHost(dir, {"demo", "--out-dir", dir / "demo"});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    EXPECT_EQ(wavHash(slurp(dir / "demo/demo-output.wav")), kDemoOutputHash);
+
+    std::vector<std::string> args = {"render", dir / "demo/demo-input.wav", dir / "render.wav"};
+    args.insert(args.end(), kRenderParams.begin(), kRenderParams.end());
+    args.insert(args.end(), {"--state-out", dir / "render.state"});
+    HostRun render = runHost(dir, args);
+    ASSERT_EQ(render.status, 0) << render.err;
+    EXPECT_EQ(wavHash(slurp(dir / "render.wav")), kRenderHash);
+    EXPECT_EQ(slurp(dir / "render.state"), slurp(kRecorded + "render-with-params.state"));
+}
+
+} // namespace
