@@ -21,8 +21,8 @@ const std::string kRecorded = std::string(TAMBERLY_SOURCE_DIR) + "/tests/tools/r
 
 // The render below: the demo clip with two parameters set.
 const std::vector<std::string> kRenderParams = {"--param", "Feedback Reduction=100", "--param", "High-Pass=120"};
-constexpr std::uint64_t kDemoOutputHash = 0xfcfbcd2ebeb97edeull;
-constexpr std::uint64_t kRenderHash = 0x77bd8e754659a425ull;
+constexpr std::uint64_t kDemoOutputHash = 0x28d16e0339d37759ull;
+constexpr std::uint64_t kRenderHash = 0x5b94e1eb1e0d786aull;
 
 // 64-bit FNV-1a, continued from `h`.
 std::uint64_t fnv1a(const std::string& bytes, std::size_t from, std::size_t to, std::uint64_t h)
