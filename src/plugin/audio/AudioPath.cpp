@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "dsp/Decibels.h"
 #include "dsp/voice/FilterSlopes.h"
 #include "os/DenormalGuard.h"
 #include "plugin/EParams.h"
@@ -14,14 +15,11 @@ namespace brackmoore::plugin {
 
 namespace {
 
-constexpr double kDbToLog = 0.1151292546497; // ln(10) / 20
 constexpr double kLargestFloat = 3.4028234663852886e38;
 
 bool finite(float v) noexcept { return std::isfinite(v); }
 
 float clampOrZero(float v, float lo, float hi) noexcept { return finite(v) ? std::clamp(v, lo, hi) : 0.0f; }
-
-float gainFromDb(double db) noexcept { return static_cast<float>(std::exp(db * kDbToLog)); }
 
 std::int32_t slopeFor(double value) noexcept {
     double t = std::isfinite(value) ? std::trunc(value) : 0.0;
@@ -66,8 +64,8 @@ struct StageValues {
 StageValues stageValues(const double* p) noexcept {
     StageValues v;
     v.softBypass = p[kSoftBypass] >= 0.5;
-    v.inputGain = gainFromDb(p[kInput]);
-    v.outputGain = gainFromDb(p[kOutput]);
+    v.inputGain = dsp::dbToGainDouble(p[kInput]);
+    v.outputGain = dsp::dbToGainDouble(p[kOutput]);
     v.bypassMix = v.softBypass ? 1.0f : 0.0f;
     v.bleedAmount = static_cast<float>(p[kBleedReduction] / 100.0);
     v.feedback = static_cast<float>(p[kFeedbackReduction] / 100.0);
@@ -88,7 +86,7 @@ StageValues stageValues(const double* p) noexcept {
         const float focus = static_cast<float>(p[focusIndex]);
         return StageValues::Saturation{clampOrZero(static_cast<float>(p[amountIndex] / 100.0), 0.0f, 1.0f),
                                        finite(focus) ? std::clamp(focus, 200.0f, 20000.0f) : 20000.0f,
-                                       std::pow(10.0f, static_cast<float>(p[driveIndex]) / 20.0f)};
+                                       dsp::dbToGain(static_cast<float>(p[driveIndex]))};
     };
     v.saturation = saturation(kSaturation, kSaturationFocus, kSaturationDrive);
     v.topSaturation = saturation(kTopSaturation, kTopSaturationFocus, kTopSaturationDrive);
@@ -575,7 +573,7 @@ void AudioPath::publishTelemetry(double** inputs, double** outputs, int nFrames,
     sendMeters(buffered ? inputMeter : inputs, buffered ? outputMeter : outputs, nFrames);
 
     float reduction = 0.0f;
-    if (bleedPowerOut > 1e-9f && bleedPowerIn > 1e-9f) reduction = 10.0f * std::log10(bleedPowerOut / bleedPowerIn);
+    if (bleedPowerOut > 1e-9f && bleedPowerIn > 1e-9f) reduction = dsp::powerToDb(bleedPowerOut / bleedPowerIn);
     if (!finite(reduction)) reduction = 0.0f;
     reduction = std::clamp(reduction, -24.0f, 0.0f);
 
