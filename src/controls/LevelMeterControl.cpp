@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "controls/NumberText.h"
-#include "editor/ControlTags.h"
+#include "controls/ControlMessages.h"
 #include "igraphics/IGEditorDelegate.h"
 #include "iplug/IParam.h"
 
