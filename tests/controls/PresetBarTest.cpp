@@ -456,6 +456,26 @@ bool anyWarm(const IGraphics& g, const IRECT& r) {
     return false;
 }
 
+// The horizontal extent and the brightest red level of the text ink in r.
+struct Ink {
+    float left = 1e9f, right = -1e9f;
+    int brightest = 0;
+};
+Ink inkIn(const IGraphics& g, const IRECT& r) {
+    Ink ink;
+    const float step = 0.5f / g.GetTotalScale();
+    for (float y = r.MH() - 4.f; y < r.MH() + 4.f; y += step)
+        for (float x = r.L + 1.f; x < r.R - 1.f; x += step) {
+            const int red = pixelAt(g, x, y).R;
+            ink.brightest = std::max(ink.brightest, red);
+            if (red > 60) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+            }
+        }
+    return ink;
+}
+
 class PresetBarPixels : public ::testing::TestWithParam<float> {};
 
 TEST_P(PresetBarPixels, DimInertHoveredAndArmedStates) {
@@ -518,6 +538,23 @@ TEST_P(PresetBarPixels, DimInertHoveredAndArmedStates) {
         s.g.Draw(s.g.GetBounds());
         EXPECT_TRUE(colourNear(pixelAt(s.g, lay.saveAs.L + 3.f, lay.saveAs.MH()), kHovered));
     }
+}
+
+TEST_P(PresetBarPixels, TheNameDimWithoutAPresetAndMarkedWhenModified) {
+    BarScene s(GetParam());
+    const IRECT box = s.lay().name;
+    s.g.Draw(s.g.GetBounds());
+    const Ink none = inkIn(s.g, box);
+    EXPECT_GT(none.right, none.left);  // "no preset"
+    EXPECT_LT(none.brightest, 140);
+    s.plug.savePresetAs("A");
+    s.g.Draw(s.g.GetBounds());
+    const Ink plain = inkIn(s.g, box);
+    EXPECT_GT(plain.brightest, 200);
+    s.plug.presetModified = true;
+    s.g.Draw(s.g.GetBounds());
+    const Ink marked = inkIn(s.g, box);
+    EXPECT_GT(marked.right - marked.left, plain.right - plain.left + 2.f);  // "A*"
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PresetBarPixels, ::testing::Values(1.f, 2.f));
