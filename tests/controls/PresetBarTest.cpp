@@ -108,8 +108,9 @@ void checkRegions(const PresetBarControl& bar, const std::vector<Edges>& table) 
     // The gaps: left of the arrow, after the next arrow, between the buttons.
     for (size_t i = 0; i + 1 < table.size(); ++i) {
         const float gapL = table[i].R, gapR = table[i + 1].L;
-        if (gapR - gapL > 2 * e)
+        if (gapR - gapL > 2 * e) {
             EXPECT_EQ(bar.regionAt(0.5f * (gapL + gapR), 16), Region::kNone) << "gap after " << table[i].region;
+        }
     }
     EXPECT_EQ(bar.regionAt(table.front().L - 1.f, 16), Region::kNone);
     EXPECT_EQ(bar.regionAt(table.back().R + 1.f, 16), Region::kNone);
@@ -387,7 +388,7 @@ TEST(PresetBar, ALongNameIsCutAtACharacterBoundary) {
     BarScene s;
     const IText style = IText(11.f, IColor(255, 250, 250, 250), "Roboto-Regular");
     const std::string ellipsis = "\xE2\x80\xA6";
-    for (const std::string name : {std::string("Lead vocal for the long room"),
+    for (const std::string& name : {std::string("Lead vocal for the long room"),
                                    std::string("\xC3\x84rger \xC3\xBC" "ber \xC3\x96l und S\xC3\xBC\xC3\x9F" "es"),
                                    std::string("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\xAD\x8C"),
                                    std::string("\xF0\x9F\x8E\xA4\xF0\x9F\x8E\xA4\xF0\x9F\x8E\xA4 mic")}) {
@@ -405,14 +406,16 @@ TEST(PresetBar, ALongNameIsCutAtACharacterBoundary) {
             ASSERT_EQ(name.compare(0, kept.size(), kept), 0);
             ASSERT_LT(kept.size(), name.size());
             EXPECT_NE(static_cast<unsigned char>(name[kept.size()]) & 0xC0, 0x80) << "a partial character";
-            if (!kept.empty())
+            if (!kept.empty()) {
                 EXPECT_LE(s.g.MeasureText(style, shown.c_str()), width);
+            }
             // One character more would not fit.
             size_t next = kept.size() + 1;
             while (next < name.size() && (static_cast<unsigned char>(name[next]) & 0xC0) == 0x80)
                 ++next;
-            if (next < name.size())
+            if (next < name.size()) {
                 EXPECT_GT(s.g.MeasureText(style, (name.substr(0, next) + ellipsis).c_str()), width);
+            }
         }
     }
 }
