@@ -168,6 +168,10 @@ public:
     IRECT GetTextEntryRect() const;
     // Types text at the caret (replacing a selection) within the length limit.
     void TypeText(const char* utf8);
+    // Inserts text at the caret (replacing a selection) as a paste into the
+    // platform's text field does: every character is kept, tabs and line
+    // breaks included, within the length limit.
+    void PasteText(const char* utf8);
     void CommitTextEntry();
     void CancelTextEntry();
 

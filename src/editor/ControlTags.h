@@ -1,6 +1,8 @@
 #pragma once
+#include "controls/ControlMessages.h"
+
 // Tags by which the editor's controls are found again, and the program's own
-// delegate message. Untagged controls carry the toolkit's -1. The gaps follow
+// delegate message (declared with the controls). Untagged controls carry the toolkit's -1. The gaps follow
 // the column numbering of the layout (column i: 200 + i heads, 210 + i values,
 // 220 + i input/ride/output captions, 230 + i captions).
 
@@ -42,7 +44,3 @@ enum EControlTags {
     kCtrlTagRangeCaption = 234,
     kCtrlTagScrim = 240,
 };
-
-// Idle poll -> input meter: one 32-bit float, the vocal level in dB
-// (-96 when nothing is detected).
-inline constexpr int kMsgVocalLevel = 8001;

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,6 +66,14 @@ std::size_t threadCount()
     return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
 }
 
+// The kernel's ids of this process's threads.
+std::set<std::string> threadIds()
+{
+    std::set<std::string> ids;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) ids.insert(entry.path().filename().string());
+    return ids;
+}
+
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds within = 20s)
 {
     const auto end = clock_type::now() + within;
@@ -102,9 +115,20 @@ TEST(UpdateWorker, ThrowingHookDoesNotEndTheSchedule)
 
 TEST(UpdateWorker, EmptyHookIsSkipped)
 {
-    const std::size_t before = threadCount();
-    { UpdateWorker worker(0, {}, WorkerTiming{0ms, 1ms, 1ms}); std::this_thread::sleep_for(20ms); }
-    EXPECT_TRUE(waitUntil([&] { return threadCount() == before; }));
+    // A first thread brings up the helper threads a runtime starts along with
+    // it (a sanitizer's), so the one thread the worker adds is its own.
+    std::thread([] {}).join();
+    const std::set<std::string> before = threadIds();
+    std::vector<std::string> added;
+    {
+        UpdateWorker worker(0, {}, WorkerTiming{0ms, 1ms, 1ms});
+        std::this_thread::sleep_for(20ms);
+        const std::set<std::string> during = threadIds();
+        std::set_difference(during.begin(), during.end(), before.begin(), before.end(), std::back_inserter(added));
+    }
+    // Still there after many runs that had nothing to call, gone once destroyed.
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return !threadIds().contains(added.front()); }));
 }
 
 TEST(UpdateWorker, DestructionWaitsForARunningHook)

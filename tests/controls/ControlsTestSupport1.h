@@ -1,0 +1,193 @@
+#pragma once
+// A headless editor for driving one or two of the editor's own controls: a
+// delegate with the plug-in's own 24 parameters that records every
+// host-facing call, the editor opened at a draw scale, and pixel probes in
+// canvas points.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "igraphics/IGEditorDelegate.h"
+#include "igraphics/IGraphics.h"
+#include "igraphics/IStockControls.h"
+#include "iplug/IPluginBase.h"
+#include "plugin/EParams.h"
+#include "plugin/Parameters.h"
+
+namespace tamberly::test::controls_rig {
+
+using namespace iplug::igraphics;
+
+inline const char* robotoRegularPath() {
+    return "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
+}
+
+inline iplug::Config paramsConfig() {
+    iplug::Config c;
+    c.nParams = kNumParams;
+    return c;
+}
+
+class PluginParamsDelegate : public iplug::IPluginBase {
+public:
+    PluginParamsDelegate() : IPluginBase(paramsConfig()) {
+        brackmoore::plugin::declareParameters(*this);
+        SetEditorSize(542, 476);
+    }
+
+    void BeginInformHostOfParamChangeFromUI(int p) override { calls.push_back("begin " + std::to_string(p)); }
+    void SendParameterValueFromUI(int p, double v) override {
+        GetParam(p)->SetNormalized(v);
+        calls.push_back("send " + std::to_string(p));
+    }
+    void EndInformHostOfParamChangeFromUI(int p) override { calls.push_back("end " + std::to_string(p)); }
+    bool PopupHostContextMenuForParam(int p, float, float) override {
+        calls.push_back("hostmenu " + std::to_string(p));
+        return true;
+    }
+    bool ConstrainEditorResize(int& w, int& h) const override {
+        constrained.emplace_back(w, h);
+        return true;
+    }
+    bool EditorResize(int w, int h) override {
+        calls.push_back("editorresize " + std::to_string(w) + "x" + std::to_string(h));
+        return IGEditorDelegate::EditorResize(w, h);
+    }
+
+    int count(const std::string& prefix) const {
+        int n = 0;
+        for (const auto& c : calls)
+            if (c.rfind(prefix, 0) == 0)
+                ++n;
+        return n;
+    }
+    double value(int p) const { return GetParam(p)->Value(); }
+
+    std::vector<std::string> calls;
+    mutable std::vector<std::pair<int, int>> constrained;
+};
+
+// Opens dlg's editor headless at draw scale `scale` on the 542 x 476 canvas,
+// with Roboto loaded and mouse-over on, and attaches what `attach` makes.
+inline IGraphics& openEditor(PluginParamsDelegate& dlg, float scale, const std::function<void(IGraphics&)>& attach) {
+    dlg.mMakeGraphicsFunc = [&dlg, scale] { return MakeGraphics(dlg, 542, 476, 60, scale); };
+    dlg.mLayoutFunc = [attach](IGraphics* g) {
+        g->LoadFont("Roboto-Regular", robotoRegularPath());
+        g->EnableMouseOver(true);
+        attach(*g);
+    };
+    dlg.OpenWindow(nullptr, nullptr);
+    return *dlg.GetUI();
+}
+
+// The backing pixel under canvas point (x, y).
+inline IColor pixelAt(const IGraphics& g, float x, float y) {
+    const float s = g.GetTotalScale();
+    return g.GetPixel(static_cast<int>(std::floor(x * s)), static_cast<int>(std::floor(y * s)));
+}
+
+// top drawn over an opaque colour (black by default), as 8-bit source-over.
+inline IColor over(const IColor& top, const IColor& below = COLOR_BLACK) {
+    const double a = top.A / 255.0;
+    auto mix = [a](int t, int b) { return static_cast<int>(std::lround(t * a + b * (1.0 - a))); };
+    return IColor(255, mix(top.R, below.R), mix(top.G, below.G), mix(top.B, below.B));
+}
+
+inline ::testing::AssertionResult colourNear(const IColor& actual, const IColor& expected, int tolerance = 2) {
+    if (std::abs(actual.A - expected.A) <= tolerance && std::abs(actual.R - expected.R) <= tolerance &&
+        std::abs(actual.G - expected.G) <= tolerance && std::abs(actual.B - expected.B) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << actual.A << "," << actual.R << "," << actual.G << "," << actual.B
+                                         << ") instead of (" << expected.A << "," << expected.R << "," << expected.G
+                                         << "," << expected.B << ")";
+}
+
+// Probes the pixel at canvas point (x, y) for a colour.
+#define EXPECT_PIXEL(g, x, y, colour) EXPECT_TRUE(::tamberly::test::controls_rig::colourNear(::tamberly::test::controls_rig::pixelAt(g, x, y), colour)) << "at " << (x) << "," << (y)
+
+// Text ink over black within canvas rectangle r: the most covered pixel is
+// the given opaque colour at some coverage. False when nothing is inked.
+inline ::testing::AssertionResult inkIs(const IGraphics& g, const IRECT& r, const IColor& colour) {
+    const float s = g.GetTotalScale();
+    IColor best = COLOR_BLACK;
+    int bestSum = 0;
+    for (int py = static_cast<int>(r.T * s); py < static_cast<int>(r.B * s); ++py)
+        for (int px = static_cast<int>(r.L * s); px < static_cast<int>(r.R * s); ++px) {
+            const IColor c = g.GetPixel(px, py);
+            if (c.R + c.G + c.B > bestSum) {
+                bestSum = c.R + c.G + c.B;
+                best = c;
+            }
+        }
+    const int peak = std::max({colour.R, colour.G, colour.B});
+    const int got = std::max({best.R, best.G, best.B});
+    if (bestSum == 0 || peak == 0)
+        return ::testing::AssertionFailure() << "no ink";
+    const double k = static_cast<double>(got) / peak;
+    // Coverage below a half blurs the hue too much to tell.
+    if (k < 0.5)
+        return ::testing::AssertionFailure() << "ink too faint: " << got;
+    const IColor expected(255, static_cast<int>(std::lround(colour.R * k)), static_cast<int>(std::lround(colour.G * k)),
+                          static_cast<int>(std::lround(colour.B * k)));
+    return colourNear(best, expected, 4);
+}
+
+inline ::testing::AssertionResult noInk(const IGraphics& g, const IRECT& r) {
+    const float s = g.GetTotalScale();
+    for (int py = static_cast<int>(r.T * s); py < static_cast<int>(r.B * s); ++py)
+        for (int px = static_cast<int>(r.L * s); px < static_cast<int>(r.R * s); ++px) {
+            const IColor c = g.GetPixel(px, py);
+            if (c.R + c.G + c.B > 0)
+                return ::testing::AssertionFailure() << "ink at pixel " << px << "," << py;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// The layout's vector style for meters (accent foreground) and for sliders
+// and knobs (accent extra 1).
+inline IVStyle plainStyle() {
+    return DEFAULT_STYLE.WithShowLabel(false).WithShowValue(false).WithDrawFrame(false).WithDrawShadows(false);
+}
+
+inline IText styleText(float size, const IColor& colour) { return IText(size, colour, "Roboto-Regular"); }
+
+inline const IMouseMod kLeft(true);
+inline const IMouseMod kRight(false, true);
+
+// Switches LC_NUMERIC to a decimal-comma locale (when one is installed) for
+// one test, and back.
+class CommaLocale {
+public:
+    CommaLocale() {
+        const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+        saved = previous ? previous : "C";
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"}) {
+            if (std::setlocale(LC_NUMERIC, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+                active = true;
+                return;
+            }
+        }
+        std::setlocale(LC_NUMERIC, saved.c_str());
+    }
+    ~CommaLocale() { std::setlocale(LC_NUMERIC, saved.c_str()); }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+    bool active = false;
+
+private:
+    std::string saved;
+};
+
+// Names the draw-scale parameter of a test run at several scales.
+inline std::string scaleName(const ::testing::TestParamInfo<float>& info) {
+    return "scale" + std::to_string(static_cast<int>(info.param));
+}
+
+} // namespace tamberly::test::controls_rig
