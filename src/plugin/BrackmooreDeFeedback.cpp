@@ -48,7 +48,7 @@ BrackmooreDeFeedback::BrackmooreDeFeedback(const iplug::InstanceInfo& info)
     loadBandGainWeights();
     loadPreferences();
     mMakeGraphicsFunc = [this] { return makeEditorGraphics(); };
-    // No layout function yet: the toolkit shows its placeholder editor.
+    mLayoutFunc = [this](iplug::igraphics::IGraphics* ui) { layoutEditor(*ui); };
 }
 
 // Members go in reverse order: the audio path, then the log (its file is

@@ -40,6 +40,10 @@ class UpdateCheck;
 class UpdateWorker;
 } // namespace brackmoore::updates
 
+namespace brackmoore::editor {
+struct EditorBindings;
+} // namespace brackmoore::editor
+
 class BrackmooreDeFeedback : public iplug::IPlugVST3 {
 public:
     explicit BrackmooreDeFeedback(const iplug::InstanceInfo& info);
@@ -62,6 +66,11 @@ public:
     // A size in points from a state chunk becomes the size the editor opens at.
     void applyStoredEditorSize(int width, int height);
     iplug::igraphics::IGraphics* makeEditorGraphics();
+    // Builds the editor on a context without controls (the toolkit's layout
+    // function, and the idle poll's rebuild after an accent change).
+    void layoutEditor(iplug::igraphics::IGraphics& ui);
+    // What one build reads from this object, and the editor's hooks into it.
+    brackmoore::editor::EditorBindings editorBindings();
 
     // Applies the parameter values stored between start and end; returns
     // start plus 8 times the number of values taken.
@@ -129,6 +138,7 @@ public:
     // holds its own reference, so the check outlives a run in progress.
     std::unique_ptr<brackmoore::updates::UpdateWorker> updateWorker;
     std::shared_ptr<brackmoore::updates::UpdateCheck> updateCheck;
+    // The title's full rectangle, saved by every build for the title-clipping hook.
     iplug::igraphics::IRECT titleRect;
     std::atomic<bool> diagnosticLogEnabled{false};
     std::string modelStatus = "no model loaded";

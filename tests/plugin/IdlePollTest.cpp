@@ -9,6 +9,9 @@
 
 #include "../presets/TestFolder.h"
 #include "PluginDriver.h"
+#include "controls/LevelMeterControl.h"
+#include "controls/ReductionMeterControl.h"
+#include "controls/RideMeterControl.h"
 #include "editor/ControlTags.h"
 #include "host/ReaperHostApplication.h"
 #include "igraphics/IGraphics.h"
@@ -28,38 +31,30 @@ namespace {
 const std::string kModel = "Tamberly 0.13.0 \xC2\xB7 bleed: band gains \xC2\xB7 0 samples latency";
 const char* kSampleRateText = "SAMPLE RATE TOO LOW FOR FEEDBACK DETECTION: de-feedback inactive";
 
-// Remembers what the idle poll sends it.
-class ProbeControl : public iplug::igraphics::IControl {
-public:
-    ProbeControl() : IControl(IRECT(0, 0, 10, 10)) {}
-    void Draw(IGraphics&) override {}
-    void SetValueFromDelegate(double value, int valIdx) override {
-        values.push_back(value);
-        IControl::SetValueFromDelegate(value, valIdx);
-    }
-    void OnMsgFromDelegate(int msgTag, int dataSize, const void* data) override {
-        messages.push_back(msgTag);
-        if (msgTag == kMsgVocalLevel && dataSize == sizeof(float))
-            std::memcpy(&level, data, sizeof level);
-    }
-    std::vector<double> values;
-    std::vector<int> messages;
-    float level = 0;
-};
-
-// A plug-in with its editor open (headless) and the text controls the idle
-// poll writes to.
+// A plug-in with its editor open (headless) and the controls the idle poll
+// writes to, found by their tags.
 struct OpenEditor {
     OpenEditor() {
         d.initialize(&d.host);
-        ui = static_cast<IGraphics*>(d.plug->OpenWindow(nullptr, nullptr));
-        attachTextControls();
+        open();
     }
     ~OpenEditor() { d.plug->CloseWindow(); }
-    void attachTextControls() {
-        title = static_cast<ITextControl*>(ui->AttachControl(new ITextControl(IRECT(0, 0, 100, 20)), kCtrlTagTitle));
-        status = static_cast<ITextControl*>(
-            ui->AttachControl(new ITextControl(IRECT(0, 20, 100, 40)), kCtrlTagStatusLine));
+    void open() {
+        ui = static_cast<IGraphics*>(d.plug->OpenWindow(nullptr, nullptr));
+        find();
+    }
+    // Again after every build: a rebuild makes every control anew.
+    void find() {
+        title = dynamic_cast<ITextControl*>(ui->GetControlWithTag(kCtrlTagTitle));
+        status = dynamic_cast<ITextControl*>(ui->GetControlWithTag(kCtrlTagStatusLine));
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(status, nullptr);
+    }
+    template <class C>
+    C& control(int tag) {
+        C* c = dynamic_cast<C*>(ui->GetControlWithTag(tag));
+        EXPECT_NE(c, nullptr) << tag;
+        return *c;
     }
     void channel(const char* name, int index, uint32 colour) {
         AttributeList list;
@@ -167,8 +162,10 @@ TEST(IdlePoll, TitleAndStatusReachTheOpenEditor) {
     TestFolder folder;
     OpenEditor e;
     ASSERT_NE(e.ui, nullptr);
+    EXPECT_STREQ(e.title->GetStr(), "TAMBERLY");
+    EXPECT_EQ(e.status->GetStr(), e.d.plug->modelStatus) << "the layout's text";
     e.d.plug->OnIdle();
-    EXPECT_STREQ(e.title->GetStr(), "") << "an unchanged empty label leaves the title alone";
+    EXPECT_STREQ(e.title->GetStr(), "TAMBERLY") << "an unchanged empty label leaves the title alone";
     EXPECT_EQ(e.status->GetStr(), e.d.plug->modelStatus);
 
     e.channel("Lead", 2, 0);
@@ -189,34 +186,67 @@ TEST(IdlePoll, TitleAndStatusReachTheOpenEditor) {
     EXPECT_STREQ(e.status->GetStr(), "shown by the layout");
 }
 
-TEST(IdlePoll, TelemetryReachesTheTaggedControls) {
+TEST(IdlePoll, AReopenedOrRebuiltEditorHasItsStatusLineFilledOnTheNextTick) {
     TestFolder folder;
     OpenEditor e;
-    ProbeControl* probes[4];
-    const int tags[4] = {kCtrlTagInputMeter, kCtrlTagBleedReduction, kCtrlTagFeedbackReduction, kCtrlTagRideMeter};
-    for (int i = 0; i < 4; ++i)
-        probes[i] = static_cast<ProbeControl*>(e.ui->AttachControl(new ProbeControl, tags[i]));
-    e.d.plug->audio->bleedReductionMeter = 0.25f;
-    e.d.plug->audio->feedbackReductionMeter = 0.5f;
-    e.d.plug->audio->vocalLevelDb = -31.5f;
+    e.d.start(2, 256, kSample32);
+    e.d.plug->audio->dspPrepareFailed = true;
     e.d.plug->OnIdle();
-    EXPECT_EQ(probes[0]->messages, std::vector<int>{kMsgVocalLevel});
-    EXPECT_EQ(probes[0]->level, -31.5f);
-    EXPECT_EQ(probes[1]->values, std::vector<double>{0.25});
-    EXPECT_EQ(probes[2]->values, std::vector<double>{0.5});
-    EXPECT_EQ(probes[3]->values, std::vector<double>{0.5}); // the ride meter's rest position
+    ASSERT_STREQ(e.status->GetStr(), kSampleRateText);
 
-    // Meter records queued by the audio thread arrive as message 0 on their own tag.
+    // The same warning, unchanged since the last tick, on a new status control.
+    e.d.plug->CloseWindow();
+    e.d.plug->OnIdle();
+    e.open();
+    EXPECT_EQ(e.status->GetStr(), e.d.plug->modelStatus) << "the layout's text until the next tick";
+    e.d.plug->OnIdle();
+    EXPECT_STREQ(e.status->GetStr(), kSampleRateText);
+
+    e.d.plug->setAccentIndex(3);
+    e.d.plug->OnIdle();
+    e.find();
+    EXPECT_STREQ(e.status->GetStr(), kSampleRateText) << "filled within the tick that rebuilt the editor";
+}
+
+TEST(IdlePoll, TelemetryReachesTheMetersWithTheEditorOpenOrClosed) {
+    TestFolder folder;
+    OpenEditor e;
+    BrackmooreDeFeedback& plug = *e.d.plug;
+    using brackmoore::controls::LevelMeterControl;
+    using brackmoore::controls::RideMeterControl;
+    plug.audio->bleedReductionMeter = 0.25f;
+    plug.audio->feedbackReductionMeter = 0.5f;
+    plug.audio->rideMeter = 0.75f;
+    plug.audio->vocalLevelDb = -31.5f;
+    plug.OnIdle();
+    EXPECT_EQ(e.control<LevelMeterControl>(kCtrlTagInputMeter).vocalLevel(), -31.5f);
+    EXPECT_EQ(e.control<ReductionMeterControl>(kCtrlTagBleedReduction).valueString(), "-6.0 dB");
+    EXPECT_EQ(e.control<ReductionMeterControl>(kCtrlTagFeedbackReduction).valueString(), "-9.0 dB");
+    EXPECT_EQ(e.control<RideMeterControl>(kCtrlTagRideMeter).valueString(), "+6.0 dB");
+
+    // Meter records queued by the audio thread reach the two level meters.
     e.d.start(1, 256, kSample32);
     Buffers<float> in(1, 256), out(1, 256);
     for (int i = 0; i < 256; ++i)
         in.store[0][i] = (i % 2 ? 0.5f : -0.5f);
-    e.d.process(in, out, 256);
-    probes[0]->messages.clear();
-    e.d.plug->OnIdle();
-    ASSERT_EQ(probes[0]->messages.size(), 2u);
-    EXPECT_EQ(probes[0]->messages[0], 0);
-    EXPECT_EQ(probes[0]->messages[1], kMsgVocalLevel);
+    for (int block = 0; block < 8; ++block)
+        e.d.process(in, out, 256);
+    plug.OnIdle();
+    for (int tag : {kCtrlTagInputMeter, kCtrlTagOutputMeter}) {
+        auto& meter = e.control<LevelMeterControl>(tag);
+        EXPECT_GT(meter.GetValue(), 0.5) << tag << ": a level near -6 dB on the -54..+6 dB track";
+        EXPECT_NE(meter.readoutString(), "-inf") << tag;
+    }
+
+    // With the editor closed the sends go nowhere, and the queues still drain.
+    plug.CloseWindow();
+    for (int block = 0; block < 8; ++block) {
+        e.d.process(in, out, 256);
+        plug.OnIdle();
+    }
+    e.open();
+    plug.OnIdle();
+    EXPECT_EQ(e.control<LevelMeterControl>(kCtrlTagInputMeter).vocalLevel(), plug.audio->vocalLevelDb.load());
 }
 
 TEST(IdlePoll, AccentChangesRebuildTheOpenEditor) {
@@ -224,15 +254,16 @@ TEST(IdlePoll, AccentChangesRebuildTheOpenEditor) {
     OpenEditor e;
     BrackmooreDeFeedback& plug = *e.d.plug;
     plug.OnIdle();
-    const int built = e.ui->NControls() - 2;
+    const int built = e.ui->NControls();
+    EXPECT_EQ(built, 80) << "the background and 79 controls";
 
+    // A rebuild makes the title anew: the mark set on the old one is gone.
     auto rebuilt = [&] {
+        e.title->SetStr("mark");
         plug.OnIdle();
-        const bool fresh = e.ui->GetControlWithTag(kCtrlTagStatusLine) == nullptr;
-        EXPECT_EQ(e.ui->NControls(), fresh ? built : built + 2);
-        if (fresh)
-            e.attachTextControls();
-        return fresh;
+        EXPECT_EQ(e.ui->NControls(), built);
+        e.find();
+        return std::string(e.title->GetStr()) != "mark";
     };
     EXPECT_FALSE(rebuilt()) << "nothing changed";
     plug.setAccentIndex(2);
@@ -248,12 +279,27 @@ TEST(IdlePoll, AccentChangesRebuildTheOpenEditor) {
     EXPECT_TRUE(rebuilt()) << "the followed track colour changed";
     EXPECT_EQ(plug.dawColour, 0x445566);
     EXPECT_EQ(plug.resolvedAccent(255), iplug::igraphics::IColor(255, 0x44, 0x55, 0x66));
+    EXPECT_EQ(e.control<brackmoore::controls::LevelMeterControl>(kCtrlTagInputMeter).GetColor(iplug::igraphics::kFG),
+              iplug::igraphics::IColor(255, 0x44, 0x55, 0x66));
 
     // With the editor closed the flag is cleared and nothing is built.
     plug.CloseWindow();
     plug.setAccentIndex(1);
     plug.OnIdle();
     EXPECT_FALSE(plug.accentChanged.load());
+}
+
+TEST(IdlePoll, ATrackRenameRetitlesTheOpenEditorAndTheNextOpening) {
+    TestFolder folder;
+    OpenEditor e;
+    e.channel("Lead", 4, 0);
+    e.d.plug->OnIdle();
+    EXPECT_STREQ(e.title->GetStr(), "#4: Lead");
+    e.d.plug->CloseWindow();
+    e.channel("Backing", 4, 0);
+    e.d.plug->OnIdle();
+    e.open();
+    EXPECT_STREQ(e.title->GetStr(), "#4: Backing") << "the label followed while the editor was closed";
 }
 
 TEST(IdlePoll, TheLogIsWrittenOnlyWhileLoggingIsOn) {
