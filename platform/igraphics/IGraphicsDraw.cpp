@@ -80,6 +80,19 @@ cairo_font_face_t* FaceForFile(const std::string& path) {
     return cf;
 }
 
+// librsvg registers its object types with GLib once per process and aborts
+// if a fresh copy registers them again. A host that unloads the bundle and
+// loads it anew would load a fresh librsvg; pinning the first copy keeps it,
+// and its registration, for the life of the process.
+void KeepSvgLibraryLoaded() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&rsvg_handle_new_from_file), &info) && info.dli_fname)
+            dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    });
+}
+
 cairo_font_face_t* FallbackFace() {
     static cairo_font_face_t* face =
         cairo_toy_font_face_create(defaults::kFallbackFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -218,6 +231,7 @@ ISVG IGraphics::LoadSVG(const char* file, const char* units, float dpi) {
     const std::string path = ResolveResource(file);
     if (path.empty())
         return {};
+    KeepSvgLibraryLoaded();
     GError* err = nullptr;
     RsvgHandle* h = rsvg_handle_new_from_file(path.c_str(), &err);
     if (!h) {

@@ -59,6 +59,43 @@ Point parsePoint(const std::string& text, const std::string& option, bool allowM
     return p;
 }
 
+// What the host received from one editor event: each parameter it changed,
+// with its last value, and how many values one gesture carried.
+void reportEdits(const std::string& event, const ComponentHandler& handler, std::size_t from,
+                 const PluginInstance& plugin)
+{
+    struct Edit {
+        double value = 0;
+        int values = 0;
+    };
+    std::map<Vst::ParamID, Edit> edits;
+    const auto& calls = handler.calls();
+    for (std::size_t i = from; i < calls.size(); ++i)
+        if (calls[i].kind == "perform") {
+            edits[calls[i].id].value = calls[i].value;
+            ++edits[calls[i].id].values;
+        }
+    if (edits.empty()) {
+        std::printf("%s: no parameter changed\n", event.c_str());
+        return;
+    }
+    const auto params = plugin.parameters();
+    for (const auto& [id, edit] : edits) {
+        std::string title = std::to_string(id), units;
+        for (const auto& p : params)
+            if (p.id == id) {
+                title = p.title;
+                units = p.units;
+            }
+        const std::string text = plugin.valueText(id, edit.value);
+        std::printf("%s: %s = %s%s%s", event.c_str(), title.c_str(), text.c_str(), units.empty() ? "" : " ",
+                    units.c_str());
+        if (edit.values > 1)
+            std::printf(" (%d values)", edit.values);
+        std::printf("\n");
+    }
+}
+
 // Lets the plug-in's timers and the editor's redraw poll catch up.
 void settle(RunLoop& loop, IHeadlessEditor* editor)
 {
@@ -152,8 +189,8 @@ int runEditor(const std::vector<std::string>& argv)
         renderThrough(plugin, session.host.runLoop(), audio, options);
     }
 
-    const std::size_t editsBefore = session.handler.calls().size();
     for (const auto& [key, value] : args.options) {
+        const std::size_t editsBefore = session.handler.calls().size();
         tresult r = kResultOk;
         if (key == "click") {
             Point p = parsePoint(value, "--click", true);
@@ -175,6 +212,7 @@ int runEditor(const std::vector<std::string>& argv)
         if (r != kResultOk)
             throw HostError("editor: the editor refused --" + key + " " + value);
         settle(session.host.runLoop(), editor);
+        reportEdits("--" + key + " " + value, session.handler, editsBefore, plugin);
     }
 
     const std::string png = args.get("png");
@@ -190,24 +228,6 @@ int runEditor(const std::vector<std::string>& argv)
     if (args.has("state-out"))
         writeBinaryFile(args.get("state-out"), plugin.getState());
 
-    // What the host saw of the events: the parameters the editor changed, with their new values.
-    std::map<Vst::ParamID, double> performed;
-    const auto& calls = session.handler.calls();
-    for (std::size_t i = editsBefore; i < calls.size(); ++i)
-        if (calls[i].kind == "perform")
-            performed[calls[i].id] = calls[i].value;
-    auto params = plugin.parameters();
-    for (const auto& [id, value] : performed) {
-        std::string title = std::to_string(id);
-        std::string units;
-        for (const auto& p : params)
-            if (p.id == id) {
-                title = p.title;
-                units = p.units;
-            }
-        std::string text = plugin.valueText(id, value);
-        std::printf("edited %s = %s%s%s\n", title.c_str(), text.c_str(), units.empty() ? "" : " ", units.c_str());
-    }
     return 0;
 }
 
