@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 namespace tamberly::host {
@@ -80,20 +81,63 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Opt
     return parsed;
 }
 
-static bool onlyBlanks(const char* p)
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool onlyBlanks(const char* p)
 {
     while (*p == ' ' || *p == '\t')
         ++p;
     return *p == '\0';
 }
 
+} // namespace
+
+std::size_t scanNumber(const std::string& text, double& out)
+{
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < n && isDigit(text[i]))
+        ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && isDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < n && isDigit(text[j])) {
+            while (j < n && isDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    // Only the characters scanned reach strtod, so it reads exactly them.
+    const std::string token = text.substr(0, i);
+    const double v = std::strtod(token.c_str(), nullptr);
+    if (!std::isfinite(v))
+        return 0;
+    out = v;
+    return i;
+}
+
 bool parseNumber(const std::string& text, double& out)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(begin, &end);
-    if (end == begin || errno == ERANGE || !onlyBlanks(end) || !std::isfinite(v))
+    std::size_t b = 0;
+    while (b < text.size() && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    const std::string rest = text.substr(b);
+    double v = 0.0;
+    const std::size_t used = scanNumber(rest, v);
+    if (used == 0 || !onlyBlanks(rest.c_str() + used))
         return false;
     out = v;
     return true;

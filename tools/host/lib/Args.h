@@ -27,6 +27,10 @@ struct ParsedArgs {
 ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
                      std::size_t minPositionals, std::size_t maxPositionals, const std::string& command);
 
+// A decimal number at the start of text: [+-] digits [. digits] [e [+-] digits]
+// (no hexadecimal, no "inf"). Returns the characters used, 0 when none.
+std::size_t scanNumber(const std::string& text, double& out);
+
 // Whole-string number parsing: nothing but optional surrounding blanks may follow the number.
 bool parseNumber(const std::string& text, double& out);
 bool parseInt(const std::string& text, long& out);
