@@ -108,8 +108,8 @@ int runEditor(const std::vector<std::string>& argv)
 
     Session session(args.get("bundle", defaultBundlePath()));
     PluginInstance& plugin = *session.plugin;
-    if (!stateIn.empty())
-        plugin.setState(stateIn);
+    if (args.has("state-in"))
+        applyStateFile(plugin, args.get("state-in"), stateIn);
     for (const auto& s : resolveSettings(plugin, args.all("param")))
         plugin.setParameter(s.param.id, s.normalized);
 

@@ -84,13 +84,8 @@ int runPreset(const std::vector<std::string>& argv)
         return 0;
     }
     if (action == "save") {
-        if (!stateIn.empty()) {
-            try {
-                plugin.setState(stateIn);
-            } catch (const HostError&) {
-                throw HostError("the plug-in refused the state in '" + args.get("state-in") + "'");
-            }
-        }
+        if (args.has("state-in"))
+            applyStateFile(plugin, args.get("state-in"), stateIn);
         sendPresetMessage(plugin, presetmsg::kSave, name);
         std::printf("saved preset '%s'\n", name.c_str());
         return 0;

@@ -86,13 +86,8 @@ RenderResult renderFile(const RenderRequest& request)
     // The input file plays the part of the track the plug-in sits on.
     plugin.setChannelContext(fs::path(request.input).stem().string(), 1, 0xFF3A7BD5u);
 
-    if (!request.stateIn.empty()) {
-        try {
-            plugin.setState(stateIn);
-        } catch (const HostError&) {
-            throw HostError("the plug-in refused the state in '" + request.stateIn + "'");
-        }
-    }
+    if (!request.stateIn.empty())
+        applyStateFile(plugin, request.stateIn, stateIn);
     for (const auto& s : settings)
         plugin.setParameter(s.param.id, s.normalized);
 

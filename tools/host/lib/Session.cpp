@@ -30,6 +30,17 @@ Session::~Session()
     module.reset();
 }
 
+void applyStateFile(PluginInstance& plugin, const std::string& path, const std::vector<char>& bytes)
+{
+    if (bytes.empty())
+        throw HostError("the state file '" + path + "' is empty");
+    try {
+        plugin.setState(bytes);
+    } catch (const HostError&) {
+        throw HostError("the plug-in refused the state in '" + path + "': it is not a state of this plug-in, or it is damaged");
+    }
+}
+
 Audio renderThrough(PluginInstance& plugin, RunLoop& runLoop, const Audio& source, const RenderOptions& options)
 {
     // A plug-in that reports latency is fed that many extra frames of silence

@@ -25,6 +25,11 @@ struct Session {
     std::unique_ptr<PluginInstance> plugin;
 };
 
+// Hands the plug-in the state read from the file `path`. An empty file, or a
+// state the plug-in refuses (set-state fails: it is no state of this plug-in,
+// or it is damaged), stops the command with HostError.
+void applyStateFile(PluginInstance& plugin, const std::string& path, const std::vector<char>& bytes);
+
 struct RenderOptions {
     int blockSize = 512;
     // Called now and then with the frames done so far.
