@@ -35,8 +35,10 @@ std::vector<std::string> ParsedArgs::all(const std::string& name) const
 }
 
 ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
-                     std::size_t minPositionals, std::size_t maxPositionals, const std::string& command)
+                     const std::vector<std::string>& required, const std::vector<std::string>& optional,
+                     const std::string& command)
 {
+
     ParsedArgs parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -49,6 +51,8 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Opt
             optionsEnded = true;
             continue;
         }
+        if (arg == "--help")
+            throw HelpRequested {command};
         std::string name = arg.substr(2);
         std::string value;
         bool inlineValue = false;
@@ -74,10 +78,16 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Opt
             throw UsageError(command + ": option --" + name + " given twice");
         parsed.options.emplace_back(name, value);
     }
-    if (parsed.positionals.size() < minPositionals)
-        throw UsageError(command + ": missing argument (see tamberly-host help)");
-    if (parsed.positionals.size() > maxPositionals)
-        throw UsageError(command + ": unexpected argument '" + parsed.positionals[maxPositionals] + "'");
+    if (parsed.positionals.size() < required.size()) {
+        std::string missing;
+        for (std::size_t i = parsed.positionals.size(); i < required.size(); ++i)
+            missing += (missing.empty() ? "" : " and ") + required[i];
+        throw UsageError(command + ": missing argument" + (required.size() - parsed.positionals.size() > 1 ? "s " : " ") +
+                         missing);
+    }
+    const std::size_t most = required.size() + optional.size();
+    if (parsed.positionals.size() > most)
+        throw UsageError(command + ": unexpected argument '" + parsed.positionals[most] + "'");
     return parsed;
 }
 

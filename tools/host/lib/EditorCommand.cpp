@@ -75,7 +75,7 @@ int runEditor(const std::vector<std::string>& argv)
     auto args = parseArgs(argv,
                           {{"png"}, {"scale"}, {"param", true, true}, {"click", true, true}, {"drag", true, true},
                            {"type", true, true}, {"move", true, true}, {"state-in"}, {"state-out"}, {"audio"}, {"bundle"}},
-                          0, 0, "editor");
+                          {}, {}, "editor");
     if (!args.has("png"))
         throw UsageError("editor: --png FILE is required");
     double scale = 1.0;

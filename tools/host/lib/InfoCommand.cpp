@@ -83,7 +83,7 @@ void printBuses(IComponent* component)
 
 int runInfo(const std::vector<std::string>& argv)
 {
-    auto args = parseArgs(argv, {{"bundle"}}, 0, 0, "info");
+    auto args = parseArgs(argv, {{"bundle"}, {"json", false}}, {}, {}, "info");
     const std::string bundle = args.get("bundle", defaultBundlePath());
     Session session(bundle);
     auto* factory = session.module->factory();
