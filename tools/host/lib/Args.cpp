@@ -2,6 +2,7 @@
 
 #include "HostError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -68,7 +69,15 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Opt
         if (!spec)
             throw UsageError(command + ": unknown option --" + name);
         if (spec->takesValue && !inlineValue) {
-            if (i + 1 >= args.size())
+            // Another option where the value should be means the value was left out.
+            const bool nextIsOption = i + 1 < args.size() && args[i + 1].compare(0, 2, "--") == 0 &&
+                                      (args[i + 1] == "--help" ||
+                                       std::any_of(specs.begin(), specs.end(), [&](const OptionSpec& o) {
+                                           const std::string& next = args[i + 1];
+                                           return next.compare(2, o.name.size(), o.name) == 0 &&
+                                                  (next.size() == o.name.size() + 2 || next[o.name.size() + 2] == '=');
+                                       }));
+            if (i + 1 >= args.size() || nextIsOption)
                 throw UsageError(command + ": option --" + name + " needs a value");
             value = args[++i];
         } else if (!spec->takesValue && inlineValue) {
