@@ -225,6 +225,19 @@ TEST(RenderCutShortInput, IsRenderedWithAWarningNamingTheFramesRead)
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_NE(piped.err.find("standard input is cut short"), std::string::npos) << piped.err;
 
+    // A stream's writer that does not know the length puts a placeholder there: no warning.
+    std::string unknown = cutShortWav();
+    for (std::size_t at : {4u, 40u})
+        unknown.replace(at, 4, std::string(4, '\xff'));
+    std::ofstream(dir / "unknown.wav", std::ios::binary) << unknown;
+    for (bool piped : {false, true}) {
+        HostRun run = piped ? runHost(dir, {"render", "-", dir / "u.wav"}, true, dir / "unknown.wav")
+                            : runHost(dir, {"render", dir / "unknown.wav", dir / "u.wav"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "") << piped;
+        EXPECT_EQ(tamberly::host::readAudioFile(dir / "u.wav").frames(), 28u) << piped;
+    }
+
     HostRun whole = runHost(dir, {"render", dir / "out.wav", dir / "again.wav"});
     ASSERT_EQ(whole.status, 0);
     EXPECT_EQ(whole.err.find("warning"), std::string::npos) << whole.err;

@@ -202,8 +202,14 @@ SoundReader::SoundReader(const std::string& path) : path_(path)
     channels_ = info.channels;
     sampleRate_ = info.samplerate;
     // A stream that does not know its length says so with a huge count.
-    const double bytes = static_cast<double>(info.frames) * info.channels * 4.0;
-    if (info.frames > 0 && info.frames != SF_COUNT_MAX && bytes < 4294901760.0 * 2.0)
+    const int sub = info.format & SF_FORMAT_SUBMASK;
+    const double width = sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8 ? 1
+                         : sub == SF_FORMAT_PCM_16                          ? 2
+                         : sub == SF_FORMAT_PCM_24                          ? 3
+                         : sub == SF_FORMAT_DOUBLE                          ? 8
+                                                                            : 4;
+    const double bytes = static_cast<double>(info.frames) * info.channels * width;
+    if (info.frames > 0 && info.frames != SF_COUNT_MAX && (info.seekable || bytes < 2147479552.0))
         expected_ = static_cast<std::uint64_t>(info.frames);
     headerPromise_ = expected_;
 
@@ -220,7 +226,9 @@ SoundReader::SoundReader(const std::string& path) : path_(path)
             continue;
         const double said = std::atof(line.c_str() + colon + 1);
         const double holds = std::atof(line.c_str() + should + 11);
-        if (holds > 0 && said > holds && expected_ > 0)
+        // Streaming writers that do not know the length put a huge placeholder there.
+        const bool placeholder = said >= 2147479552.0; // 0x7FFFF000 and above
+        if (holds > 0 && said > holds && expected_ > 0 && !placeholder)
             headerPromise_ = std::max<std::uint64_t>(headerPromise_,
                                                      static_cast<std::uint64_t>(static_cast<double>(expected_) * said / holds));
     }
