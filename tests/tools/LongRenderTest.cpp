@@ -24,6 +24,14 @@ namespace {
 constexpr int kRate = 48000;
 constexpr sf_count_t kFrames = 10LL * 60 * kRate; // ten minutes
 
+// The host's own peak memory must stay below this. A sanitizer's shadow
+// memory and quarantine are not the host's: a sanitized build gets room for them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long kPeakLimitKb = 800 * 1024;
+#else
+constexpr long kPeakLimitKb = 200 * 1024;
+#endif
+
 // Ten minutes of quiet stereo noise as 16-bit WAV, written a block at a time.
 void writeLongInput(const std::string& path)
 {
@@ -120,7 +128,7 @@ TEST(LongRender, TenMinutesStreamInFlatMemoryWithProgress)
     const ChildRun run = runMeasured(dir, {"render", dir / "long.wav", dir / "out.wav", "--bits", "16", "--progress"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_GT(run.peakKb, 0);
-    EXPECT_LT(run.peakKb, 200 * 1024) << "peak resident memory " << run.peakKb / 1024 << " MB";
+    EXPECT_LT(run.peakKb, kPeakLimitKb) << "peak resident memory " << run.peakKb / 1024 << " MB";
 
     SF_INFO info {};
     SNDFILE* out = sf_open((dir / "out.wav").c_str(), SFM_READ, &info);

@@ -29,6 +29,8 @@ RenderResult renderFile(const RenderRequest& request)
         throw UsageError("render: --block must be from 1 to 65536");
 
     const OutputFormat format = outputFormatFor(request.output, request.bits);
+    if (isStdStream(request.output) && ::isatty(STDOUT_FILENO) == 1)
+        throw UsageError("render: standard output is a terminal; redirect it to a file or a pipe to write sound to it");
     requireWritableFolder(request.output);
     if (!request.stateOut.empty())
         requireWritableFolder(request.stateOut);
