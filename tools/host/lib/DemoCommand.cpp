@@ -20,7 +20,7 @@ static const std::vector<std::string> kDemoSettings = {"Feedback Reduction=100"}
 
 int runDemo(const std::vector<std::string>& argv)
 {
-    auto args = parseArgs(argv, {{"bundle"}, {"out-dir"}}, 0, 0, "demo");
+    auto args = parseArgs(argv, {{"bundle"}, {"out-dir"}}, {}, {}, "demo");
     const fs::path outDir = args.get("out-dir", "out");
     std::error_code ec;
     fs::create_directories(outDir, ec);
@@ -45,19 +45,21 @@ int runDemo(const std::vector<std::string>& argv)
     request.params = kDemoSettings;
     request.stateIn = request.stateOut = statePath;
     request.bundle = bundle;
-    RenderResult result = renderFile(request);
+    request.quiet = true;
+    renderFile(request);
+    const Audio input = clip.audio, output = readAudioFile(outPath);
 
     const double seconds = static_cast<double>(clip.audio.frames()) / clip.audio.sampleRate;
     const double bandFrom = seconds - 5.0, bandTo = seconds;
-    Level in = measureLevel(result.input), out = measureLevel(result.output);
-    double howlIn = bandLevelDb(result.input, clip.howlHz, 30.0, bandFrom, bandTo);
-    double howlOut = bandLevelDb(result.output, clip.howlHz, 30.0, bandFrom, bandTo);
+    Level in = measureLevel(input), out = measureLevel(output);
+    double howlIn = bandLevelDb(input, clip.howlHz, 30.0, bandFrom, bandTo);
+    double howlOut = bandLevelDb(output, clip.howlHz, 30.0, bandFrom, bandTo);
 
     // When the rendering first holds the howl band 6 dB below the input's.
     double caughtAt = -1.0;
     for (double t = clip.howlStartS; t + 0.25 <= seconds; t += 0.25) {
-        if (bandLevelDb(result.output, clip.howlHz, 30.0, t, t + 0.25) <
-            bandLevelDb(result.input, clip.howlHz, 30.0, t, t + 0.25) - 6.0) {
+        if (bandLevelDb(output, clip.howlHz, 30.0, t, t + 0.25) <
+            bandLevelDb(input, clip.howlHz, 30.0, t, t + 0.25) - 6.0) {
             caughtAt = t;
             break;
         }
