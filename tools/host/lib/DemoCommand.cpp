@@ -32,19 +32,22 @@ int runDemo(const std::vector<std::string>& argv)
     const std::string outPath = (outDir / "demo-output.wav").string();
     writeWavFloat(inPath, clip.audio);
 
-    // The plug-in applies its own factory preset (the listing `preset load`
-    // prints heads the summary); the rendering starts from the state it then
-    // holds and leaves its own final state in the same file.
-    const std::string bundle = args.get("bundle", defaultBundlePath());
+    // One instance applies its own factory preset and renders the clip, so the
+    // result does not hang on how many instances the process made before; what
+    // the preset sets heads the summary, and the final state is kept.
     const std::string statePath = (outDir / "demo.state").string();
-    runPreset({"load", kDemoPreset, "--state-out", statePath, "--bundle", bundle});
 
     RenderRequest request;
     request.input = inPath;
     request.output = outPath;
     request.params = kDemoSettings;
-    request.stateIn = request.stateOut = statePath;
-    request.bundle = bundle;
+    request.preset = kDemoPreset;
+    request.stateOut = statePath;
+    request.bundle = args.get("bundle", defaultBundlePath());
+    request.onReady = [](PluginInstance& plugin) {
+        std::printf("the plug-in renders with (the parameters not listed at their defaults):\n");
+        printChangedSettings(plugin);
+    };
     request.quiet = true;
     renderFile(request);
     const Audio input = clip.audio, output = readAudioFile(outPath);

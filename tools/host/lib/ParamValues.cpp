@@ -209,4 +209,14 @@ std::vector<ParamSetting> resolveSettings(const PluginInstance& plugin, const st
     return settings;
 }
 
+void printChangedSettings(PluginInstance& plugin)
+{
+    for (const auto& p : plugin.parameters()) {
+        const double value = plugin.controller()->getParamNormalized(p.id);
+        if (std::abs(value - p.defaultNormalized) > 1e-9)
+            std::printf("  %s = %s%s%s\n", p.title.c_str(), plugin.valueText(p.id, value).c_str(),
+                        p.units.empty() ? "" : " ", p.units.c_str());
+    }
+}
+
 } // namespace tamberly::host

@@ -47,4 +47,8 @@ ParamSetting resolveSetting(const PluginInstance& plugin, const std::vector<Para
 
 std::vector<ParamSetting> resolveSettings(const PluginInstance& plugin, const std::vector<std::string>& items);
 
+// Prints the parameters that stand away from their defaults, one a line as
+// "  Title = text units".
+void printChangedSettings(PluginInstance& plugin);
+
 } // namespace tamberly::host

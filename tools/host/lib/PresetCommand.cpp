@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "MemoryStream.h"
+#include "ParamValues.h"
 #include "Paths.h"
 #include "Presets.h"
 #include "Session.h"
@@ -17,17 +18,6 @@ namespace {
 bool contains(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// The parameters a preset moved away from their defaults, as "  Title = text units".
-void printSettings(PluginInstance& plugin)
-{
-    for (const auto& p : plugin.parameters()) {
-        const double value = plugin.controller()->getParamNormalized(p.id);
-        if (std::abs(value - p.defaultNormalized) > 1e-9)
-            std::printf("  %s = %s%s%s\n", p.title.c_str(), plugin.valueText(p.id, value).c_str(),
-                        p.units.empty() ? "" : " ", p.units.c_str());
-    }
 }
 
 } // namespace
@@ -90,7 +80,7 @@ int runPreset(const std::vector<std::string>& argv)
     const bool factory = loadPreset(plugin, name);
     std::printf("%s preset '%s' sets (the parameters not listed at their defaults):\n", factory ? "factory" : "user",
                 name.c_str());
-    printSettings(plugin);
+    printChangedSettings(plugin);
     if (args.has("state-out")) {
         writeBinaryFile(args.get("state-out"), plugin.getState());
         std::printf("wrote its state to %s\n", args.get("state-out").c_str());

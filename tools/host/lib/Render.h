@@ -4,6 +4,7 @@
 #include "SoundFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct RenderRequest {
     bool quiet = false;              // no progress at all
     bool progress = false;           // progress even when stderr is no terminal
     bool doublePrecision = false;    // hand the plug-in 64-bit buffers
+    // Called once the state, the preset and the params are applied, before the first block.
+    std::function<void(PluginInstance&)> onReady;
 };
 
 struct RenderResult {

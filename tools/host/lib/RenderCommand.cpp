@@ -60,6 +60,8 @@ RenderResult renderFile(const RenderRequest& request)
         loadPreset(plugin, request.preset);
     for (const auto& s : settings)
         plugin.setParameter(s.param.id, s.normalized);
+    if (request.onReady)
+        request.onReady(plugin);
 
     SoundWriter writer(request.output, format, nch, reader.sampleRate());
     plugin.configure(nch, reader.sampleRate(), request.blockSize, Steinberg::Vst::kOffline, request.doublePrecision);
