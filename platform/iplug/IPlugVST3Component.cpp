@@ -83,9 +83,21 @@ tresult IPlugVST3::setProcessorState(IBStream* stream) {
         if (chunk.Size() > kMaxStateBytes)
             return kResultFalse;
     }
+    // A state this wrapper wrote ends in its bypass word (0 or 1) exactly where
+    // the plug-in's reader stops. Anything else is no state it can read: it is
+    // refused, and what the reader applied of it is put back. An empty stream
+    // stays harmless.
+    IByteChunk previous;
+    const bool restorable = chunk.Size() > 0 && SerializeState(previous);
     const int pos = UnserializeState(chunk, 0);
     int32 bypassWord = 0;
-    if (pos >= 0 && chunk.Get(&bypassWord, pos) >= 0)
+    const bool framed = pos >= 0 && chunk.Get(&bypassWord, pos) == chunk.Size() && (bypassWord == 0 || bypassWord == 1);
+    if (chunk.Size() > 0 && !framed) {
+        if (restorable)
+            UnserializeState(previous, 0);
+        return kResultFalse;
+    }
+    if (framed)
         mBypassed.store(bypassWord == 1, std::memory_order_relaxed);
     return kResultOk;
 }

@@ -111,7 +111,8 @@ tresult BrackmooreDeFeedback::OnHostMessage(IMessage* message) {
     const bool save = std::strcmp(id, presetmsg::kSave) == 0;
     const bool load = std::strcmp(id, presetmsg::kLoad) == 0;
     const bool list = std::strcmp(id, presetmsg::kList) == 0;
-    if (!save && !load && !list)
+    const bool remove = std::strcmp(id, presetmsg::kDelete) == 0;
+    if (!save && !load && !list && !remove)
         return kNotImplemented;
     IAttributeList* attrs = message->getAttributes();
     if (!attrs)
@@ -122,12 +123,39 @@ tresult BrackmooreDeFeedback::OnHostMessage(IMessage* message) {
         attrs->setInt(presetmsg::kCount, static_cast<int64>(names.size()));
         for (std::size_t i = 0; i < names.size(); ++i)
             setStringAttribute(*attrs, (presetmsg::kListItemPrefix + std::to_string(i)).c_str(), names[i]);
+        const auto& factory = brackmoore::offline::factoryPresets();
+        attrs->setInt(presetmsg::kFactoryCount, static_cast<int64>(factory.size()));
+        for (std::size_t i = 0; i < factory.size(); ++i)
+            setStringAttribute(*attrs, (presetmsg::kFactoryItemPrefix + std::to_string(i)).c_str(),
+                               factory[i].name);
         return kResultOk;
     }
 
     std::string name;
     if (!stringAttribute(*attrs, presetmsg::kName, name) || name.empty())
         return fail(*attrs, "the message names no preset");
+
+    if (remove) {
+        const auto path = brackmoore::presets::presetPathForName(
+            kPresetFormat, brackmoore::files::presetsDirectory(), name);
+        if (!somethingAt(path))
+            return fail(*attrs, brackmoore::offline::findFactoryPreset(name)
+                                    ? "factory presets cannot be deleted"
+                                    : "no user preset of that name");
+        deletePresetNamed(name);
+        if (somethingAt(path))
+            return fail(*attrs, "could not delete " + path.string());
+        return kResultOk;
+    }
+
+    if (save) {
+        int64 replace = 1;
+        if (attrs->getInt(presetmsg::kReplace, replace) == kResultOk && replace == 0 &&
+            somethingAt(brackmoore::presets::presetPathForName(
+                kPresetFormat, brackmoore::files::presetsDirectory(),
+                brackmoore::presets::storedPresetName(name))))
+            return fail(*attrs, "a user preset of that name exists");
+    }
 
     CurrentPresetProbe probe(*this);
     if (save) {
@@ -140,8 +168,10 @@ tresult BrackmooreDeFeedback::OnHostMessage(IMessage* message) {
     loadPresetNamed(name);
     if (!probe.madeCurrent())
         loadFactoryPresetNamed(name);
-    if (probe.madeCurrent())
+    if (probe.madeCurrent()) {
+        attrs->setInt(presetmsg::kFactory, presetIsFactory ? 1 : 0);
         return kResultOk;
+    }
     probe.restore();
     return fail(*attrs, whyLoadFailed(name));
 }

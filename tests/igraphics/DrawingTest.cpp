@@ -176,6 +176,14 @@ TEST_P(DrawingAtScale, PanelBackgroundAndPanelsFillAndLaterControlsDrawOver) {
     EXPECT_EQ(at(50, 20), IColor(255, 0, 0, 200));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, DrawingAtScale, ::testing::Values(1.f, 1.5f, 2.f));
+INSTANTIATE_TEST_SUITE_P(Scales, DrawingAtScale, ::testing::Values(1.f, 1.5f, 2.f),
+    [](const ::testing::TestParamInfo<float>& info) {
+        std::string s = "scale_" + std::to_string(info.param);
+        s.erase(s.find_last_not_of('0') + 1);
+        for (char& ch : s)
+            if (ch == '.')
+                ch = '_';
+        return s.back() == '_' ? s.substr(0, s.size() - 1) : s;
+    });
 
 } // namespace

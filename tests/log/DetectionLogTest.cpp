@@ -178,7 +178,13 @@ INSTANTIATE_TEST_SUITE_P(Limits, Rotation, testing::Values(
     RotationCase{1, 4, 4, {0, 1}, 2},
     // The fifth file retires the first; the limit of one keeps only the newest.
     RotationCase{0, 4, 5, {1, 2, 3, 4}, 1},
-    RotationCase{0, 1, 3, {2}, 1}));
+    RotationCase{0, 1, 3, {2}, 1}),
+    [](const testing::TestParamInfo<RotationCase>& info) {
+        const RotationCase& c = info.param;
+        return std::string("limit_") + (c.maxBytesOverOneRow < 0 ? "minus_" : "plus_") +
+               std::to_string(c.maxBytesOverOneRow < 0 ? -c.maxBytesOverOneRow : c.maxBytesOverOneRow) + "_files_" +
+               std::to_string(c.maxFiles) + "_events_" + std::to_string(c.events);
+    });
 
 TEST_F(LogFiles, TwoWritersNeverShareOrDeleteEachOthersFiles)
 {

@@ -49,7 +49,23 @@ INSTANTIATE_TEST_SUITE_P(Table, PathForName, testing::Values(
     NameCase{"COM10", "COM10.tmbpreset"},
     NameCase{"CONSOLE", "CONSOLE.tmbpreset"},
     NameCase{"a\tb\nc", "a-b-c.tmbpreset"},
-    NameCase{"Caf\xC3\xA9 \x7F", "Caf\xC3\xA9 \x7F.tmbpreset"}));
+    NameCase{"Caf\xC3\xA9 \x7F", "Caf\xC3\xA9 \x7F.tmbpreset"}),
+    [](const testing::TestParamInfo<NameCase>& info) {
+        auto words = [](std::string s) {
+            std::string w;
+            for (char ch : s) {
+                const bool keep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+                if (keep)
+                    w += ch;
+                else if (!w.empty() && w.back() != '_')
+                    w += '_';
+            }
+            while (!w.empty() && w.back() == '_')
+                w.pop_back();
+            return w.empty() ? std::string("none") : w.substr(0, 24);
+        };
+        return words(info.param.name) + "_" + std::to_string(info.index);
+    });
 
 class FilesTest : public testing::Test {
 protected:

@@ -99,7 +99,24 @@ INSTANTIATE_TEST_SUITE_P(Table, ParsePreset, testing::Values(
     ParseCase{"tamberly preset 1\nstate=YWJj\n", false, "", kNot},
     ParseCase{"Tamberly preset 2\nstate=YWJj\n", false, "", kNot},
     ParseCase{"\xEF\xBB\xBFTamberly preset 1\nstate=YWJj\n", false, "", kNot},
-    ParseCase{"", false, "", kNot}));
+    ParseCase{"", false, "", kNot}),
+    [](const testing::TestParamInfo<ParseCase>& info) {
+        auto words = [](std::string s) {
+            std::string w;
+            for (char ch : s) {
+                const bool keep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+                if (keep)
+                    w += ch;
+                else if (!w.empty() && w.back() != '_')
+                    w += '_';
+            }
+            while (!w.empty() && w.back() == '_')
+                w.pop_back();
+            return w.empty() ? std::string("none") : w.substr(0, 24);
+        };
+        return (info.param.ok ? "reads_" + words(info.param.name) : "refuses_" + words(info.param.error)) + "_" +
+               std::to_string(info.index);
+    });
 
 TEST(ParsePreset, AWrongHeaderLeavesThePresetAlone)
 {

@@ -37,6 +37,14 @@ TEST(HostEditor, RefusesBadEventsAndTypingWithoutATextEntry)
     EXPECT_EQ(runHost(dir, {"editor"}).status, 2);
     EXPECT_EQ(runHost(dir, {"editor", "--png", dir / "e.png", "--click", "12"}).status, 2);
     EXPECT_EQ(runHost(dir, {"editor", "--png", dir / "e.png", "--scale", "9"}).status, 2);
+    for (const char* outside : {"99999,99999", "-1,10", "542,10", "10,476"}) {
+        HostRun click = runHost(dir, {"editor", "--png", dir / "e.png", "--click", outside});
+        EXPECT_EQ(click.status, 2) << outside;
+        EXPECT_NE(click.err.find("is outside the canvas (542 x 476 design units"), std::string::npos) << click.err;
+    }
+    EXPECT_EQ(runHost(dir, {"editor", "--png", dir / "e.png", "--drag", "10,10:10,900"}).status, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "e.png"));
+    EXPECT_EQ(runHost(dir, {"editor", "--png", dir / "e.png", "--scale", "2", "--click", "541,475"}).status, 0);
     HostRun typed = runHost(dir, {"editor", "--png", dir / "e.png", "--type", "hello"});
     EXPECT_EQ(typed.status, 1);
     EXPECT_NE(typed.err.find("no text entry is open"), std::string::npos) << typed.err;

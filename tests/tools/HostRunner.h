@@ -46,9 +46,10 @@ struct TempDir {
 };
 
 // Runs tamberly-host with args; --bundle is added unless withBundle is false.
-// The per-user data folder is always one inside dir, so no run touches the
-// user's own presets or preferences.
-inline HostRun runHost(const TempDir& dir, std::vector<std::string> args, bool withBundle = true)
+// Standard input is stdinFile (empty: none). The per-user data folder is
+// always one inside dir, so no run touches the user's own presets or preferences.
+inline HostRun runHost(const TempDir& dir, std::vector<std::string> args, bool withBundle = true,
+                       const std::string& stdinFile = {})
 {
     if (withBundle) {
         args.push_back("--bundle");
@@ -59,7 +60,8 @@ inline HostRun runHost(const TempDir& dir, std::vector<std::string> args, bool w
     for (const auto& a : args)
         cmd += " " + shellQuote(a);
     const std::string outFile = dir / ".stdout", errFile = dir / ".stderr";
-    cmd += " >" + shellQuote(outFile) + " 2>" + shellQuote(errFile) + " </dev/null";
+    cmd += " >" + shellQuote(outFile) + " 2>" + shellQuote(errFile) + " <" +
+           shellQuote(stdinFile.empty() ? std::string("/dev/null") : stdinFile);
     HostRun run;
     int raw = std::system(cmd.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

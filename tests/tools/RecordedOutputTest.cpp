@@ -21,8 +21,8 @@ const std::string kRecorded = std::string(TAMBERLY_SOURCE_DIR) + "/tests/tools/r
 
 // The render below: the demo clip with two parameters set.
 const std::vector<std::string> kRenderParams = {"--param", "Feedback Reduction=100", "--param", "High-Pass=120"};
-constexpr std::uint64_t kDemoOutputHash = 0x28d16e0339d37759ull;
-constexpr std::uint64_t kRenderHash = 0x5b94e1eb1e0d786aull;
+constexpr std::uint64_t kDemoOutputHash = 0xe8b43d0ef8fe8c47ull;
+constexpr std::uint64_t kRenderHash = 0xc7997aa022fa9d7cull;
 
 // 64-bit FNV-1a, continued from `h`.
 std::uint64_t fnv1a(const std::string& bytes, std::size_t from, std::size_t to, std::uint64_t h)
@@ -34,20 +34,20 @@ std::uint64_t fnv1a(const std::string& bytes, std::size_t from, std::size_t to, 
     return h;
 }
 
-// A WAV file's hash without its PEAK chunk, which holds the time of writing.
+// The hash of a WAV file's samples: its data chunk alone, so that how the
+// header is written does not count.
 std::uint64_t wavHash(const std::string& file)
 {
-    std::uint64_t h = fnv1a(file, 0, std::min<std::size_t>(12, file.size()), 0xcbf29ce484222325ull);
     for (std::size_t at = 12; at + 8 <= file.size();) {
         std::uint32_t size = 0;
         for (int k = 3; k >= 0; --k)
             size = size << 8 | static_cast<unsigned char>(file[at + 4 + static_cast<std::size_t>(k)]);
         const std::size_t end = std::min(file.size(), at + 8 + size + (size & 1));
-        if (file.compare(at, 4, "PEAK") != 0)
-            h = fnv1a(file, at, end, h);
+        if (file.compare(at, 4, "data") == 0)
+            return fnv1a(file, at + 8, std::min(file.size(), at + 8 + size), 0xcbf29ce484222325ull);
         at = end;
     }
-    return h;
+    return 0;
 }
 
 TEST(RecordedOutput, FactoryPresetStateIsTheRecordedOne)

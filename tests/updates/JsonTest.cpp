@@ -61,7 +61,23 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"\"\\uDE00\"", false}, DocumentCase{"\"\\uD83D\"", false},
         DocumentCase{"\"\\uD83Dx\"", false}, DocumentCase{"\"\\uD83D\\u0041\"", false},
         DocumentCase{"\"\\uD83D\\uDE00\"", true}, DocumentCase{"\"\\", false},
-        DocumentCase{"\"\xff\xfe\"", true}));
+        DocumentCase{"\"\xff\xfe\"", true}),
+    [](const testing::TestParamInfo<DocumentCase>& info) {
+        auto words = [](std::string s) {
+            std::string w;
+            for (char ch : s) {
+                const bool keep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+                if (keep)
+                    w += ch;
+                else if (!w.empty() && w.back() != '_')
+                    w += '_';
+            }
+            while (!w.empty() && w.back() == '_')
+                w.pop_back();
+            return w.empty() ? std::string("none") : w.substr(0, 24);
+        };
+        return (info.param.valid ? "valid_" : "invalid_") + words(info.param.text) + "_" + std::to_string(info.index);
+    });
 
 TEST(Json, NumbersConvertWithThePointAsSeparator)
 {

@@ -277,7 +277,24 @@ INSTANTIATE_TEST_SUITE_P(
                     FeedCase{"0.14.0", "/a.b", false}, FeedCase{"0.14.0", "/a?b", false},
                     FeedCase{"0.14.0", "/a:b", false}, FeedCase{"0.14.0", "", false},
                     FeedCase{"0.14.0", "/" + std::string(99, 'a'), true},
-                    FeedCase{"0.14.0", "/" + std::string(100, 'a'), false}));
+                    FeedCase{"0.14.0", "/" + std::string(100, 'a'), false}),
+    [](const testing::TestParamInfo<FeedCase>& info) {
+        auto words = [](std::string s) {
+            std::string w;
+            for (char ch : s) {
+                const bool keep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+                if (keep)
+                    w += ch;
+                else if (!w.empty() && w.back() != '_')
+                    w += '_';
+            }
+            while (!w.empty() && w.back() == '_')
+                w.pop_back();
+            return w.empty() ? std::string("none") : w.substr(0, 24);
+        };
+        return "version_" + words(info.param.version) + "_page_" + words(info.param.page) + "_" +
+               std::to_string(info.index);
+    });
 
 TEST_F(UpdateCheckTest, OnlyTheFirstProductEntryCounts)
 {

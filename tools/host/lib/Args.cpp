@@ -2,8 +2,10 @@
 
 #include "HostError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 namespace tamberly::host {
@@ -34,8 +36,10 @@ std::vector<std::string> ParsedArgs::all(const std::string& name) const
 }
 
 ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
-                     std::size_t minPositionals, std::size_t maxPositionals, const std::string& command)
+                     const std::vector<std::string>& required, const std::vector<std::string>& optional,
+                     const std::string& command)
 {
+
     ParsedArgs parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -48,6 +52,8 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Opt
             optionsEnded = true;
             continue;
         }
+        if (arg == "--help")
+            throw HelpRequested {command};
         std::string name = arg.substr(2);
         std::string value;
         bool inlineValue = false;
@@ -63,7 +69,15 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Opt
         if (!spec)
             throw UsageError(command + ": unknown option --" + name);
         if (spec->takesValue && !inlineValue) {
-            if (i + 1 >= args.size())
+            // Another option where the value should be means the value was left out.
+            const bool nextIsOption = i + 1 < args.size() && args[i + 1].compare(0, 2, "--") == 0 &&
+                                      (args[i + 1] == "--help" ||
+                                       std::any_of(specs.begin(), specs.end(), [&](const OptionSpec& o) {
+                                           const std::string& next = args[i + 1];
+                                           return next.compare(2, o.name.size(), o.name) == 0 &&
+                                                  (next.size() == o.name.size() + 2 || next[o.name.size() + 2] == '=');
+                                       }));
+            if (i + 1 >= args.size() || nextIsOption)
                 throw UsageError(command + ": option --" + name + " needs a value");
             value = args[++i];
         } else if (!spec->takesValue && inlineValue) {
@@ -73,27 +87,76 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Opt
             throw UsageError(command + ": option --" + name + " given twice");
         parsed.options.emplace_back(name, value);
     }
-    if (parsed.positionals.size() < minPositionals)
-        throw UsageError(command + ": missing argument (see tamberly-host help)");
-    if (parsed.positionals.size() > maxPositionals)
-        throw UsageError(command + ": unexpected argument '" + parsed.positionals[maxPositionals] + "'");
+    if (parsed.positionals.size() < required.size()) {
+        std::string missing;
+        for (std::size_t i = parsed.positionals.size(); i < required.size(); ++i)
+            missing += (missing.empty() ? "" : " and ") + required[i];
+        throw UsageError(command + ": missing argument" + (required.size() - parsed.positionals.size() > 1 ? "s " : " ") +
+                         missing);
+    }
+    const std::size_t most = required.size() + optional.size();
+    if (parsed.positionals.size() > most)
+        throw UsageError(command + ": unexpected argument '" + parsed.positionals[most] + "'");
     return parsed;
 }
 
-static bool onlyBlanks(const char* p)
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool onlyBlanks(const char* p)
 {
     while (*p == ' ' || *p == '\t')
         ++p;
     return *p == '\0';
 }
 
+} // namespace
+
+std::size_t scanNumber(const std::string& text, double& out)
+{
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < n && isDigit(text[i]))
+        ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && isDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < n && isDigit(text[j])) {
+            while (j < n && isDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    // Only the characters scanned reach strtod, so it reads exactly them.
+    const std::string token = text.substr(0, i);
+    const double v = std::strtod(token.c_str(), nullptr);
+    if (!std::isfinite(v))
+        return 0;
+    out = v;
+    return i;
+}
+
 bool parseNumber(const std::string& text, double& out)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(begin, &end);
-    if (end == begin || errno == ERANGE || !onlyBlanks(end) || !std::isfinite(v))
+    std::size_t b = 0;
+    while (b < text.size() && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    const std::string rest = text.substr(b);
+    double v = 0.0;
+    const std::size_t used = scanNumber(rest, v);
+    if (used == 0 || !onlyBlanks(rest.c_str() + used))
         return false;
     out = v;
     return true;

@@ -22,10 +22,21 @@ struct ParsedArgs {
     std::vector<std::string> all(const std::string& name) const;
 };
 
-// Parses args against specs; throws UsageError naming the offending argument.
-// "--" ends the options. minPositionals/maxPositionals bound the plain arguments.
+// Parses args against specs; throws UsageError naming the offending argument,
+// or HelpRequested when they hold --help. "--" ends the options. The plain
+// arguments are the required ones, then up to optional.size() more; their
+// names (IN, OUT) appear in the messages.
 ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
-                     std::size_t minPositionals, std::size_t maxPositionals, const std::string& command);
+                     const std::vector<std::string>& required, const std::vector<std::string>& optional,
+                     const std::string& command);
+
+struct HelpRequested {
+    std::string command;
+};
+
+// A decimal number at the start of text: [+-] digits [. digits] [e [+-] digits]
+// (no hexadecimal, no "inf"). Returns the characters used, 0 when none.
+std::size_t scanNumber(const std::string& text, double& out);
 
 // Whole-string number parsing: nothing but optional surrounding blanks may follow the number.
 bool parseNumber(const std::string& text, double& out);

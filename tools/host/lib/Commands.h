@@ -17,6 +17,7 @@ int runEditor(const std::vector<std::string>& args);
 int runHost(int argc, char** argv);
 
 std::string usageText();
+std::string versionText();
 std::string defaultBundlePath();
 
 } // namespace tamberly::host

@@ -20,7 +20,7 @@ static const std::vector<std::string> kDemoSettings = {"Feedback Reduction=100"}
 
 int runDemo(const std::vector<std::string>& argv)
 {
-    auto args = parseArgs(argv, {{"bundle"}, {"out-dir"}}, 0, 0, "demo");
+    auto args = parseArgs(argv, {{"bundle"}, {"out-dir"}}, {}, {}, "demo");
     const fs::path outDir = args.get("out-dir", "out");
     std::error_code ec;
     fs::create_directories(outDir, ec);
@@ -32,32 +32,37 @@ int runDemo(const std::vector<std::string>& argv)
     const std::string outPath = (outDir / "demo-output.wav").string();
     writeWavFloat(inPath, clip.audio);
 
-    // The plug-in applies its own factory preset (the listing `preset load`
-    // prints heads the summary); the rendering starts from the state it then
-    // holds and leaves its own final state in the same file.
-    const std::string bundle = args.get("bundle", defaultBundlePath());
+    // One instance applies its own factory preset and renders the clip, so the
+    // result does not hang on how many instances the process made before; what
+    // the preset sets heads the summary, and the final state is kept.
     const std::string statePath = (outDir / "demo.state").string();
-    runPreset({"load", kDemoPreset, "--state-out", statePath, "--bundle", bundle});
 
     RenderRequest request;
     request.input = inPath;
     request.output = outPath;
     request.params = kDemoSettings;
-    request.stateIn = request.stateOut = statePath;
-    request.bundle = bundle;
-    RenderResult result = renderFile(request);
+    request.preset = kDemoPreset;
+    request.stateOut = statePath;
+    request.bundle = args.get("bundle", defaultBundlePath());
+    request.onReady = [](PluginInstance& plugin) {
+        std::printf("the plug-in renders with (the parameters not listed at their defaults):\n");
+        printChangedSettings(plugin);
+    };
+    request.quiet = true;
+    renderFile(request);
+    const Audio input = clip.audio, output = readAudioFile(outPath);
 
     const double seconds = static_cast<double>(clip.audio.frames()) / clip.audio.sampleRate;
     const double bandFrom = seconds - 5.0, bandTo = seconds;
-    Level in = measureLevel(result.input), out = measureLevel(result.output);
-    double howlIn = bandLevelDb(result.input, clip.howlHz, 30.0, bandFrom, bandTo);
-    double howlOut = bandLevelDb(result.output, clip.howlHz, 30.0, bandFrom, bandTo);
+    Level in = measureLevel(input), out = measureLevel(output);
+    double howlIn = bandLevelDb(input, clip.howlHz, 30.0, bandFrom, bandTo);
+    double howlOut = bandLevelDb(output, clip.howlHz, 30.0, bandFrom, bandTo);
 
     // When the rendering first holds the howl band 6 dB below the input's.
     double caughtAt = -1.0;
     for (double t = clip.howlStartS; t + 0.25 <= seconds; t += 0.25) {
-        if (bandLevelDb(result.output, clip.howlHz, 30.0, t, t + 0.25) <
-            bandLevelDb(result.input, clip.howlHz, 30.0, t, t + 0.25) - 6.0) {
+        if (bandLevelDb(output, clip.howlHz, 30.0, t, t + 0.25) <
+            bandLevelDb(input, clip.howlHz, 30.0, t, t + 0.25) - 6.0) {
             caughtAt = t;
             break;
         }

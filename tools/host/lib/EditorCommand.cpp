@@ -112,7 +112,7 @@ int runEditor(const std::vector<std::string>& argv)
     auto args = parseArgs(argv,
                           {{"png"}, {"scale"}, {"param", true, true}, {"click", true, true}, {"drag", true, true},
                            {"type", true, true}, {"move", true, true}, {"state-in"}, {"state-out"}, {"audio"}, {"bundle"}},
-                          0, 0, "editor");
+                          {}, {}, "editor");
     if (!args.has("png"))
         throw UsageError("editor: --png FILE is required");
     double scale = 1.0;
@@ -145,8 +145,8 @@ int runEditor(const std::vector<std::string>& argv)
 
     Session session(args.get("bundle", defaultBundlePath()));
     PluginInstance& plugin = *session.plugin;
-    if (!stateIn.empty())
-        plugin.setState(stateIn);
+    if (args.has("state-in"))
+        applyStateFile(plugin, args.get("state-in"), stateIn);
     for (const auto& s : resolveSettings(plugin, args.all("param")))
         plugin.setParameter(s.param.id, s.normalized);
 
@@ -178,6 +178,28 @@ int runEditor(const std::vector<std::string>& argv)
     }
     detach.editor = editor;
     settle(session.host.runLoop(), editor);
+
+    // Every event must land on the design canvas (the view's size at scale 1).
+    ViewRect opened;
+    view->getSize(&opened);
+    const float canvasW = static_cast<float>(opened.getWidth() / scale), canvasH = static_cast<float>(opened.getHeight() / scale);
+    auto requireOnCanvas = [&](const Point& p, const std::string& option, const std::string& text) {
+        if (!(p.x >= 0 && p.y >= 0 && p.x < canvasW && p.y < canvasH)) {
+            char size[64];
+            std::snprintf(size, sizeof size, "%.0f x %.0f", static_cast<double>(canvasW), static_cast<double>(canvasH));
+            throw UsageError("editor: " + option + " " + text + " is outside the canvas (" + size +
+                             " design units, from 0,0)");
+        }
+    };
+    for (const auto& [key, value] : args.options) {
+        if (key == "click" || key == "move")
+            requireOnCanvas(parsePoint(value, "--" + key, key == "click"), "--" + key, value);
+        else if (key == "drag") {
+            auto ends = split(value, ':');
+            requireOnCanvas(parsePoint(ends[0], "--drag", false), "--drag", value);
+            requireOnCanvas(parsePoint(ends[1], "--drag", true), "--drag", value);
+        }
+    }
 
     // Audio played with the editor open, so its meters and readouts show it.
     if (audio.channelCount() > 0) {

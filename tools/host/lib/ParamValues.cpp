@@ -3,8 +3,6 @@
 #include "Args.h"
 #include "HostError.h"
 
-#include "vst3/strings.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,19 +35,8 @@ bool sameText(const std::string& a, const std::string& b) { return lower(trim(a)
 std::string number(double v)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
+    std::snprintf(buf, sizeof buf, "%.10g", v == 0.0 ? 0.0 : v);
     return buf;
-}
-
-// "-6 dB" → "-6" when the parameter's units are "dB" (any case, blank optional).
-std::string withoutUnits(const std::string& text, const std::string& units)
-{
-    if (units.empty() || text.size() <= units.size())
-        return text;
-    std::string tail = text.substr(text.size() - units.size());
-    if (lower(tail) != lower(units))
-        return text;
-    return trim(text.substr(0, text.size() - units.size()));
 }
 
 const ParamDescription& findParam(const std::vector<ParamDescription>& params, const std::string& name)
@@ -66,7 +53,89 @@ const ParamDescription& findParam(const std::vector<ParamDescription>& params, c
     throw HostError("unknown parameter '" + name + "' (run 'tamberly-host info' for the list)");
 }
 
+std::string formsText(const std::vector<UnitForm>& forms)
+{
+    std::string s;
+    for (const auto& f : forms)
+        s += (s.empty() ? "" : ", ") + f.text;
+    return s;
+}
+
+// A plain value from "NUMBER [UNIT]"; false when the text is not one.
+// Throws when the number is fine but the unit is not one of the parameter's.
+bool plainFromText(const std::string& value, const ParamDescription& p, const std::string& fail,
+                   const std::string& expected, double& plain, double& factor)
+{
+    factor = 1.0;
+    double v = 0.0;
+    const std::size_t used = scanNumber(value, v);
+    if (used == 0)
+        return false;
+    const std::string unit = trim(value.substr(used));
+    if (unit.empty()) {
+        plain = v;
+        return true;
+    }
+    const bool word = (unit[0] >= 'A' && unit[0] <= 'Z') || (unit[0] >= 'a' && unit[0] <= 'z') || unit[0] == '%';
+    if (!word)
+        return false;
+    const auto forms = unitForms(p.units);
+    for (const auto& f : forms)
+        if (lower(unit) == lower(f.text)) {
+            plain = v * f.factor;
+            factor = f.factor;
+            return true;
+        }
+    throw HostError(fail + (forms.empty() ? "it takes no units" : "'" + unit + "' is not a unit of it") + "; " +
+                    expected);
+}
+
 } // namespace
+
+std::vector<UnitForm> unitForms(const std::string& units)
+{
+    if (units == "Hz")
+        return {{"Hz", 1.0}, {"kHz", 1000.0}};
+    if (units == "kHz")
+        return {{"kHz", 1.0}, {"Hz", 0.001}};
+    if (units == "ms")
+        return {{"ms", 1.0}, {"s", 1000.0}};
+    if (units == "s")
+        return {{"s", 1.0}, {"ms", 0.001}};
+    if (units.empty())
+        return {};
+    return {{units, 1.0}};
+}
+
+ParamRange describeRange(const PluginInstance& plugin, const ParamDescription& p)
+{
+    auto* controller = plugin.controller();
+    ParamRange r;
+    const double lo = controller->normalizedParamToPlain(p.id, 0.0);
+    const double hi = controller->normalizedParamToPlain(p.id, 1.0);
+    r.min = std::min(lo, hi);
+    r.max = std::max(lo, hi);
+    r.defaultPlain = controller->normalizedParamToPlain(p.id, p.defaultNormalized);
+    if (p.stepCount > 0) {
+        r.step = (r.max - r.min) / p.stepCount;
+        for (int32 i = 0; i <= p.stepCount; ++i)
+            r.choices.push_back(plugin.valueText(p.id, static_cast<double>(i) / p.stepCount));
+    }
+    return r;
+}
+
+std::string acceptedValues(const ParamDescription& p, const ParamRange& r)
+{
+    if (p.stepCount > 0) {
+        std::string choices;
+        for (const auto& t : r.choices)
+            choices += (choices.empty() ? "" : ", ") + ("\"" + t + "\"");
+        return "one of " + choices + " (or " + number(r.min) + " to " + number(r.max) + ")";
+    }
+    const auto forms = unitForms(p.units);
+    return "a number from " + number(r.min) + " to " + number(r.max) + (p.units.empty() ? "" : " " + p.units) +
+           (forms.size() > 1 ? " (" + formsText(forms) + ")" : "");
+}
 
 ParamSetting resolveSetting(const PluginInstance& plugin, const std::vector<ParamDescription>& params,
                             const std::string& item)
@@ -77,28 +146,26 @@ ParamSetting resolveSetting(const PluginInstance& plugin, const std::vector<Para
     const std::string name = trim(item.substr(0, eq));
     const std::string value = trim(item.substr(eq + 1));
     const ParamDescription& p = findParam(params, name);
+    if (!(p.flags & Vst::ParameterInfo::kCanAutomate) || (p.flags & Vst::ParameterInfo::kIsReadOnly))
+        throw HostError("parameter '" + p.title + "' cannot be set: the plug-in does not let a host automate it");
     auto* controller = plugin.controller();
 
     ParamSetting setting {p, 0.0};
-    const double lo = controller->normalizedParamToPlain(p.id, 0.0);
-    const double hi = controller->normalizedParamToPlain(p.id, 1.0);
-    const double minPlain = std::min(lo, hi), maxPlain = std::max(lo, hi);
+    const ParamRange range = describeRange(plugin, p);
     const std::string fail = "bad value '" + value + "' for parameter '" + p.title + "': ";
+    const std::string expected = "expected " + acceptedValues(p, range);
 
     if (p.stepCount > 0) {
-        std::vector<std::string> texts;
         for (int32 i = 0; i <= p.stepCount; ++i) {
-            double norm = static_cast<double>(i) / p.stepCount;
-            std::string text = plugin.valueText(p.id, norm);
-            texts.push_back(text);
+            const std::string& text = range.choices[static_cast<std::size_t>(i)];
             if (!text.empty() && (sameText(value, text) || sameText(value, text + " " + p.units) ||
                                   sameText(value, text + p.units))) {
-                setting.normalized = norm;
+                setting.normalized = static_cast<double>(i) / p.stepCount;
                 return setting;
             }
         }
         if (p.stepCount == 1) {
-            std::string v = lower(value);
+            const std::string v = lower(value);
             if (v == "on" || v == "true" || v == "yes") {
                 setting.normalized = 1.0;
                 return setting;
@@ -108,37 +175,27 @@ ParamSetting resolveSetting(const PluginInstance& plugin, const std::vector<Para
                 return setting;
             }
         }
-        double plain = 0;
-        if (parseNumber(withoutUnits(value, p.units), plain) && plain >= minPlain - 1e-9 && plain <= maxPlain + 1e-9 &&
+        double plain = 0, factor = 1.0;
+        if (plainFromText(value, p, fail, expected, plain, factor) && plain >= range.min - 1e-9 && plain <= range.max + 1e-9 &&
             std::abs(plain - std::round(plain)) < 1e-9) {
             setting.normalized = std::clamp(controller->plainParamToNormalized(p.id, std::round(plain)), 0.0, 1.0);
             return setting;
         }
-        std::string choices;
-        for (const auto& t : texts)
-            choices += (choices.empty() ? "" : ", ") + ("\"" + t + "\"");
-        throw HostError(fail + "expected one of " + choices + " (or " + number(minPlain) + " to " + number(maxPlain) + ")");
+        throw HostError(fail + expected);
     }
 
-    double plain = 0;
-    if (parseNumber(withoutUnits(value, p.units), plain)) {
-        // A little slack for values typed from a rounded display.
-        double slack = 1e-9 * std::max(1.0, maxPlain - minPlain);
-        if (plain < minPlain - slack || plain > maxPlain + slack)
-            throw HostError(fail + "out of range " + number(minPlain) + " to " + number(maxPlain) +
-                            (p.units.empty() ? "" : " " + p.units));
-        setting.normalized = std::clamp(controller->plainParamToNormalized(p.id, std::clamp(plain, minPlain, maxPlain)), 0.0, 1.0);
-        return setting;
-    }
-    String128 text16 {};
-    strings::toUtf16(value, text16, 128);
-    Vst::ParamValue norm = -1.0;
-    if (!value.empty() && controller->getParamValueByString(p.id, text16, norm) == kResultOk && norm >= 0.0 && norm <= 1.0) {
-        setting.normalized = norm;
-        return setting;
-    }
-    throw HostError(fail + "expected a number from " + number(minPlain) + " to " + number(maxPlain) +
-                    (p.units.empty() ? "" : " " + p.units));
+    double plain = 0, factor = 1.0;
+    if (!plainFromText(value, p, fail, expected, plain, factor))
+        throw HostError(fail + expected);
+    // A little slack for values typed from a rounded display.
+    const double slack = 1e-9 * std::max(1.0, range.max - range.min);
+    if (plain < range.min - slack || plain > range.max + slack)
+        throw HostError(fail + "out of range " + number(range.min) + " to " + number(range.max) +
+                        (p.units.empty() ? "" : " " + p.units) +
+                        (factor != 1.0 ? " ('" + value + "' is " + number(plain) + " " + p.units + ")" : ""));
+    setting.normalized =
+        std::clamp(controller->plainParamToNormalized(p.id, std::clamp(plain, range.min, range.max)), 0.0, 1.0);
+    return setting;
 }
 
 std::vector<ParamSetting> resolveSettings(const PluginInstance& plugin, const std::vector<std::string>& items)
@@ -150,6 +207,16 @@ std::vector<ParamSetting> resolveSettings(const PluginInstance& plugin, const st
     for (const auto& item : items)
         settings.push_back(resolveSetting(plugin, params, item));
     return settings;
+}
+
+void printChangedSettings(PluginInstance& plugin)
+{
+    for (const auto& p : plugin.parameters()) {
+        const double value = plugin.controller()->getParamNormalized(p.id);
+        if (std::abs(value - p.defaultNormalized) > 1e-9)
+            std::printf("  %s = %s%s%s\n", p.title.c_str(), plugin.valueText(p.id, value).c_str(),
+                        p.units.empty() ? "" : " ", p.units.c_str());
+    }
 }
 
 } // namespace tamberly::host

@@ -215,6 +215,9 @@ void PluginInstance::setProcessing(bool on)
 
 void PluginInstance::setParameter(ParamID id, double normalized)
 {
+    // Edits the plug-in reported before (a preset it applied) go first, so
+    // this value is the one the processor keeps.
+    handler_.takePending(inChanges_);
     controller_->setParamNormalized(id, normalized);
     inChanges_.add(id, 0, normalized);
 }

@@ -2,71 +2,46 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "MemoryStream.h"
-#include "Message.h"
+#include "ParamValues.h"
+#include "Paths.h"
+#include "Presets.h"
 #include "Session.h"
 
-#include "plugin/PresetMessageIds.h"
-#include "vst3/strings.h"
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace tamberly::host {
 
-using namespace Steinberg;
-using namespace Steinberg::Vst;
-namespace presetmsg = brackmoore::plugin::presetmsg;
-
 namespace {
 
-std::string stringAttribute(IAttributeList* attrs, const char* key)
+bool contains(const std::vector<std::string>& names, const std::string& name)
 {
-    std::vector<char16> buffer(4097, 0);
-    if (attrs->getString(key, buffer.data(), static_cast<uint32>(buffer.size() * sizeof(char16))) != kResultOk)
-        return {};
-    return strings::toUtf8(buffer.data(), static_cast<int>(buffer.size()));
-}
-
-// Sends one preset message; returns the message (its attributes hold the answer).
-IPtr<IMessage> sendPresetMessage(PluginInstance& plugin, const char* id, const std::string& name)
-{
-    auto point = IPtr<IConnectionPoint>::query(plugin.component());
-    if (!point)
-        throw HostError("preset: the plug-in offers no presets to the host (it has no connection point)");
-    auto message = IPtr<IMessage>::adopt(new Message);
-    message->setMessageID(id);
-    if (!name.empty()) {
-        std::vector<char16> name16(name.size() + 1, 0);
-        strings::toUtf16(name, name16.data(), static_cast<int>(name16.size()));
-        message->getAttributes()->setString(presetmsg::kName, name16.data());
-    }
-    tresult r = point->notify(message.get());
-    if (r == kResultOk)
-        return message;
-    if (r == kNotImplemented || r == kNoInterface || r == kInvalidArgument)
-        throw HostError("preset: the plug-in offers no presets to the host");
-    std::string why = stringAttribute(message->getAttributes(), presetmsg::kError);
-    throw HostError("preset: " + std::string(id == presetmsg::kSave ? "could not save" : "could not load") + " '" +
-                    name + "'" + (why.empty() ? "" : ": " + why));
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 } // namespace
 
 int runPreset(const std::vector<std::string>& argv)
 {
-    auto args = parseArgs(argv, {{"state-in"}, {"state-out"}, {"bundle"}}, 1, 2, "preset");
+    auto args = parseArgs(argv, {{"state-in"}, {"state-out"}, {"force", false}, {"bundle"}}, {"ACTION (list, save, load or delete)"}, {"NAME"},
+                          "preset");
     const std::string action = args.positionals[0];
     const std::string name = args.positionals.size() > 1 ? args.positionals[1] : std::string();
-    if (action != "save" && action != "load" && action != "list")
-        throw UsageError("preset: expected save NAME, load NAME or list, got '" + action + "'");
+    if (action != "save" && action != "load" && action != "list" && action != "delete")
+        throw UsageError("preset: expected list, save NAME, load NAME or delete NAME, got '" + action + "'");
     if (action == "list" && !name.empty())
-        throw UsageError("preset: list takes no name");
+        throw UsageError("preset list: takes no name, got '" + name + "'");
     if (action != "list" && name.empty())
-        throw UsageError("preset " + action + ": missing NAME");
+        throw UsageError("preset " + action + ": missing argument NAME (the preset's name)");
     if (args.has("state-in") && action != "save")
         throw UsageError("preset " + action + ": --state-in belongs to 'preset save'");
+    if (args.has("force") && action != "save")
+        throw UsageError("preset " + action + ": --force belongs to 'preset save'");
     if (args.has("state-out") && action != "load")
         throw UsageError("preset " + action + ": --state-out belongs to 'preset load'");
+    if (args.has("state-out"))
+        requireWritableFolder(args.get("state-out"));
 
     std::vector<char> stateIn;
     if (args.has("state-in"))
@@ -76,34 +51,41 @@ int runPreset(const std::vector<std::string>& argv)
     PluginInstance& plugin = *session.plugin;
 
     if (action == "list") {
-        auto message = sendPresetMessage(plugin, presetmsg::kList, {});
-        int64 count = 0;
-        message->getAttributes()->getInt(presetmsg::kCount, count);
-        for (int64 i = 0; i < count; ++i)
-            std::printf("%s\n", stringAttribute(message->getAttributes(), (presetmsg::kListItemPrefix + std::to_string(i)).c_str()).c_str());
+        const PresetNames names = listPresets(plugin);
+        for (const auto& n : names.factory)
+            std::printf("factory  %s\n", n.c_str());
+        for (const auto& n : names.user)
+            std::printf("user     %s\n", n.c_str());
         return 0;
     }
     if (action == "save") {
-        if (!stateIn.empty()) {
-            try {
-                plugin.setState(stateIn);
-            } catch (const HostError&) {
-                throw HostError("the plug-in refused the state in '" + args.get("state-in") + "'");
-            }
-        }
-        sendPresetMessage(plugin, presetmsg::kSave, name);
-        std::printf("saved preset '%s'\n", name.c_str());
+        const std::string stored = storedPresetName(name);
+        const PresetNames names = listPresets(plugin);
+        if (contains(names.factory, stored))
+            throw HostError("preset save: '" + stored + "' is a factory preset; choose another name");
+        const bool exists = contains(names.user, stored);
+        if (exists && !args.has("force"))
+            throw HostError("preset save: a user preset '" + stored + "' exists; add --force to replace it");
+        if (args.has("state-in"))
+            applyStateFile(plugin, args.get("state-in"), stateIn);
+        savePreset(plugin, name, args.has("force"));
+        std::printf("%s user preset '%s'\n", exists ? "replaced" : "saved", stored.c_str());
         return 0;
     }
-    sendPresetMessage(plugin, presetmsg::kLoad, name);
-    if (args.has("state-out"))
+    if (action == "delete") {
+        deletePreset(plugin, name);
+        std::printf("deleted user preset '%s'\n", name.c_str());
+        return 0;
+    }
+    const bool factory = loadPreset(plugin, name);
+    std::printf("%s preset '%s' sets (the parameters not listed at their defaults):\n", factory ? "factory" : "user",
+                name.c_str());
+    printChangedSettings(plugin);
+    if (args.has("state-out")) {
         writeBinaryFile(args.get("state-out"), plugin.getState());
-    std::printf("loaded preset '%s'\n", name.c_str());
-    for (const auto& p : plugin.parameters()) {
-        double value = plugin.controller()->getParamNormalized(p.id);
-        if (std::abs(value - p.defaultNormalized) > 1e-9)
-            std::printf("  %s = %s%s%s\n", p.title.c_str(), plugin.valueText(p.id, value).c_str(),
-                        p.units.empty() ? "" : " ", p.units.c_str());
+        std::printf("wrote its state to %s\n", args.get("state-out").c_str());
+    } else {
+        std::printf("nothing was kept: add --state-out FILE for its state, or render with --preset NAME\n");
     }
     return 0;
 }

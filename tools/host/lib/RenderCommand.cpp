@@ -5,53 +5,18 @@
 #include "HostError.h"
 #include "MemoryStream.h"
 #include "ParamValues.h"
+#include "Paths.h"
+#include "Presets.h"
+#include "Progress.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 namespace tamberly::host {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// True when a and b name the same file, or would once the first is written.
-bool samePath(const std::string& a, const std::string& b)
-{
-    std::error_code ec;
-    if (fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec))
-        return true;
-    return fs::weakly_canonical(fs::absolute(a, ec), ec) == fs::weakly_canonical(fs::absolute(b, ec), ec);
-}
-
-void printProgress(std::size_t done, std::size_t total)
-{
-    static const bool tty = ::isatty(2);
-    int percent = total ? static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)) : 100;
-    static int lastLogged = -1;
-    if (tty) {
-        std::fprintf(stderr, "\rrendering %3d%%%s", percent, done == total ? "\n" : "");
-    } else if (percent / 25 != lastLogged / 25 || done == total) {
-        // A log file gets a line per quarter, not a stream of carriage returns.
-        lastLogged = percent;
-        std::fprintf(stderr, "rendering %3d%%\n", percent);
-    }
-    std::fflush(stderr);
-}
-
-// Fails early, before a long render, when a file could not be written later.
-void requireWritableFolder(const std::string& path)
-{
-    fs::path folder = fs::absolute(fs::path(path)).parent_path();
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec))
-        throw HostError("cannot write '" + path + "': the folder " + folder.string() + " does not exist");
-    if (::access(folder.c_str(), W_OK) != 0)
-        throw HostError("cannot write '" + path + "': the folder " + folder.string() + " is not writable");
-}
-
-} // namespace
 
 RenderResult renderFile(const RenderRequest& request)
 {
@@ -63,18 +28,20 @@ RenderResult renderFile(const RenderRequest& request)
     if (request.blockSize < 1 || request.blockSize > 65536)
         throw UsageError("render: --block must be from 1 to 65536");
 
+    const OutputFormat format = outputFormatFor(request.output, request.bits);
+    if (isStdStream(request.output) && ::isatty(STDOUT_FILENO) == 1)
+        throw UsageError("render: standard output is a terminal; redirect it to a file or a pipe to write sound to it");
     requireWritableFolder(request.output);
     if (!request.stateOut.empty())
         requireWritableFolder(request.stateOut);
 
-    RenderResult result;
-    result.input = readAudioFile(request.input);
-    const int nch = result.input.channelCount();
+    SoundReader reader(request.input);
+    const std::string inputName = isStdStream(request.input) ? "standard input" : "'" + request.input + "'";
+    const int nch = reader.channels();
     if (nch != 1 && nch != 2)
-        throw HostError("'" + request.input + "' has " + std::to_string(nch) +
-                        " channels; tamberly-host renders mono or stereo files");
-    if (result.input.sampleRate <= 0)
-        throw HostError("'" + request.input + "' has no valid sample rate");
+        throw HostError(inputName + " has " + std::to_string(nch) + " channels; tamberly-host renders mono or stereo files");
+    if (reader.sampleRate() <= 0)
+        throw HostError(inputName + " has no valid sample rate");
 
     std::vector<char> stateIn;
     if (!request.stateIn.empty())
@@ -84,34 +51,70 @@ RenderResult renderFile(const RenderRequest& request)
     PluginInstance& plugin = *session.plugin;
     auto settings = resolveSettings(plugin, request.params);
     // The input file plays the part of the track the plug-in sits on.
-    plugin.setChannelContext(fs::path(request.input).stem().string(), 1, 0xFF3A7BD5u);
+    plugin.setChannelContext(isStdStream(request.input) ? "stdin" : fs::path(request.input).stem().string(), 1,
+                             0xFF3A7BD5u);
 
-    if (!request.stateIn.empty()) {
-        try {
-            plugin.setState(stateIn);
-        } catch (const HostError&) {
-            throw HostError("the plug-in refused the state in '" + request.stateIn + "'");
-        }
-    }
+    if (!request.stateIn.empty())
+        applyStateFile(plugin, request.stateIn, stateIn);
+    if (!request.preset.empty())
+        loadPreset(plugin, request.preset);
     for (const auto& s : settings)
         plugin.setParameter(s.param.id, s.normalized);
+    if (request.onReady)
+        request.onReady(plugin);
 
-    plugin.configure(nch, result.input.sampleRate, request.blockSize, Steinberg::Vst::kOffline, request.doublePrecision);
+    SoundWriter writer(request.output, format, nch, reader.sampleRate());
+    plugin.configure(nch, reader.sampleRate(), request.blockSize, Steinberg::Vst::kOffline, request.doublePrecision);
     plugin.setActive(true);
     plugin.setProcessing(true);
 
+    const std::size_t block = static_cast<std::size_t>(request.blockSize);
+    std::vector<float> interleaved(block * static_cast<std::size_t>(nch));
+    AudioStream stream;
+    stream.pull = [&](float* const* channels, std::size_t frames) {
+        const std::size_t got = reader.read(interleaved.data(), frames);
+        for (std::size_t f = 0; f < got; ++f)
+            for (int c = 0; c < nch; ++c)
+                channels[c][f] = interleaved[f * static_cast<std::size_t>(nch) + static_cast<std::size_t>(c)];
+        return got;
+    };
+    stream.push = [&](const float* const* channels, std::size_t frames) {
+        for (std::size_t f = 0; f < frames; ++f)
+            for (int c = 0; c < nch; ++c)
+                interleaved[f * static_cast<std::size_t>(nch) + static_cast<std::size_t>(c)] = channels[c][f];
+        writer.write(interleaved.data(), frames);
+    };
+
     RenderOptions options;
     options.blockSize = request.blockSize;
-    const double seconds = static_cast<double>(result.input.frames()) / result.input.sampleRate;
-    if (request.showProgress && seconds > 30.0)
-        options.progress = printProgress;
-    result.output = renderThrough(plugin, session.host.runLoop(), result.input, options);
+    options.totalFrames = reader.expectedFrames();
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    std::unique_ptr<ProgressMeter> meter;
+    if (!request.quiet && (terminal || request.progress)) {
+        meter = std::make_unique<ProgressMeter>(stderr, terminal, reader.sampleRate(), reader.expectedFrames());
+        options.progress = [&](std::uint64_t done, std::uint64_t total) { meter->update(done, total); };
+    }
+    RenderResult result;
+    result.frames = renderStream(plugin, session.host.runLoop(), nch, reader.sampleRate(), stream, options);
     plugin.setProcessing(false);
     plugin.setActive(false);
 
+    result.promisedFrames = reader.promisedFrames();
+    if (result.promisedFrames > 0)
+        std::fprintf(stderr,
+                     "tamberly-host: warning: %s is cut short: its header promises %llu frames (%.3f s), it "
+                     "holds %llu (%.3f s); the output has the %llu frames read\n",
+                     inputName.c_str(), static_cast<unsigned long long>(result.promisedFrames),
+                     static_cast<double>(result.promisedFrames) / reader.sampleRate(),
+                     static_cast<unsigned long long>(result.frames),
+                     static_cast<double>(result.frames) / reader.sampleRate(),
+                     static_cast<unsigned long long>(result.frames));
+
     if (!request.stateOut.empty())
         writeBinaryFile(request.stateOut, plugin.getState());
-    writeWavFloat(request.output, result.output);
+    writer.commit();
+    if (meter)
+        meter->finish(result.frames, request.progress);
     result.settings = settings;
     result.timerCalls = session.host.runLoop().timerCalls();
     return result;
@@ -120,16 +123,23 @@ RenderResult renderFile(const RenderRequest& request)
 int runRender(const std::vector<std::string>& argv)
 {
     auto args = parseArgs(argv,
-                          {{"param", true, true}, {"block"}, {"state-in"}, {"state-out"}, {"double", false}, {"bundle"}},
-                          2, 2, "render");
+                          {{"param", true, true}, {"block"}, {"state-in"}, {"state-out"}, {"preset"}, {"bits"},
+                           {"quiet", false}, {"progress", false}, {"double", false}, {"bundle"}},
+                          {"IN (the input sound file)", "OUT (the output sound file)"}, {}, "render");
     RenderRequest request;
     request.input = args.positionals[0];
     request.output = args.positionals[1];
     request.params = args.all("param");
     request.stateIn = args.get("state-in");
     request.stateOut = args.get("state-out");
+    request.preset = args.get("preset");
+    request.bits = args.get("bits");
     request.bundle = args.get("bundle", defaultBundlePath());
+    request.quiet = args.has("quiet");
+    request.progress = args.has("progress");
     request.doublePrecision = args.has("double");
+    if (request.quiet && request.progress)
+        throw UsageError("render: --quiet and --progress exclude each other");
     if (args.has("block")) {
         long block = 0;
         if (!parseInt(args.get("block"), block) || block < 1 || block > 65536)

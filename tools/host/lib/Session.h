@@ -5,6 +5,7 @@
 #include "Plugin.h"
 #include "Wav.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,18 +26,38 @@ struct Session {
     std::unique_ptr<PluginInstance> plugin;
 };
 
+// Hands the plug-in the state read from the file `path`. An empty file, or a
+// state the plug-in refuses (set-state fails: it is no state of this plug-in,
+// or it is damaged), stops the command with HostError.
+void applyStateFile(PluginInstance& plugin, const std::string& path, const std::vector<char>& bytes);
+
 struct RenderOptions {
     int blockSize = 512;
-    // Called now and then with the frames done so far.
-    std::function<void(std::size_t done, std::size_t total)> progress;
+    // The input's length in frames, for progress; 0 when not known.
+    std::uint64_t totalFrames = 0;
+    // Called after every block with the input frames done so far.
+    std::function<void(std::uint64_t done, std::uint64_t total)> progress;
     // Called after each block, once the run loop has caught up with it.
     std::function<void()> afterBlock;
 };
 
+// Where a render takes its audio from and gives it to, a block at a time:
+// pull fills up to `frames` frames of each channel and returns how many
+// (0 at the end); push takes the rendered frames in order.
+struct AudioStream {
+    std::function<std::size_t(float* const* channels, std::size_t frames)> pull;
+    std::function<void(const float* const* channels, std::size_t frames)> push;
+};
+
 // Runs audio through an instance already configured for its channel count and
 // rate and switched on, block by block, with a playing transport, advancing the
-// host's run loop by each block's duration. The result has the input's length,
-// shifted back by the latency the plug-in reports.
+// host's run loop by each block's duration. What is pushed has the input's
+// length, shifted back by the latency the plug-in reports (the input is
+// followed by that much silence). Returns the input frames rendered.
+std::uint64_t renderStream(PluginInstance& plugin, RunLoop& runLoop, int channels, double sampleRate,
+                           const AudioStream& stream, const RenderOptions& options);
+
+// The same for audio held in memory.
 Audio renderThrough(PluginInstance& plugin, RunLoop& runLoop, const Audio& input, const RenderOptions& options);
 
 } // namespace tamberly::host
