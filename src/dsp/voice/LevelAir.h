@@ -204,6 +204,17 @@ public:
         if (enableStep > 0.0 && enable > 1.0 - 1e-9) enable = 1.0;
     }
 
+    // processFrame over n frames of channel arrays (the first activeChannels
+    // of them), with each frame's voice activity; the same results.
+    void processBlock(const float* const* in, float* const* delta, const float* voiceActivity, int n) noexcept {
+        for (int i = 0; i < n; ++i) {
+            float x[MaxChannels], d[MaxChannels];
+            for (std::size_t c = 0; c < activeChannels; ++c) x[c] = in[c][i];
+            processFrame(x, d, voiceActivity[i]);
+            for (std::size_t c = 0; c < activeChannels; ++c) delta[c][i] = d[c];
+        }
+    }
+
     void recalculate(float voiceActivity) noexcept {
         const double a = (std::isfinite(voiceActivity) && voiceActivity > 0.0f)
                              ? std::min(1.0, static_cast<double>(voiceActivity))

@@ -143,6 +143,16 @@ public:
                            lowPassPreviousSections, lowPassCrossfade, lowPassCrossfadeStep);
     }
 
+    // The block forms: the per-sample steps over n samples in place, the same
+    // results, with the state kept in registers across the block.
+    void processHighPassBlock(float* x, int n) noexcept {
+        for (int i = 0; i < n; ++i) x[i] = processHighPass(x[i]);
+    }
+
+    void processLowPassBlock(float* x, int n) noexcept {
+        for (int i = 0; i < n; ++i) x[i] = processLowPass(x[i]);
+    }
+
 private:
     float highPassFadeTarget() const noexcept {
         return (highPassOn && settings.highPassMinimumHz < highPassCurrentHz) ? 1.0f : 0.0f;
