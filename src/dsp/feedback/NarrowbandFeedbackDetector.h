@@ -455,10 +455,12 @@ private:
         }
     }
 
-    // Ratio in double, logarithm in float, both sides floored so silence stays finite.
-    static float decibels(double numerator, double denominator) noexcept {
+    // Ratio in double, logarithm in float, both sides floored so silence stays
+    // finite. The AVX2 path takes the natural logarithm, which the C library
+    // computes much faster than log10 (the last bits differ).
+    float decibels(double numerator, double denominator) const noexcept {
         const double r = std::max(numerator, 1e-30) / std::max(denominator, 1e-30);
-        return powerToDb(static_cast<float>(r));
+        return vectorPath == VectorPath::avx2 ? powerToDbFast(static_cast<float>(r)) : powerToDb(static_cast<float>(r));
     }
 
     // Prominence of bin i over the median of its neighbourhood, leaving out the
