@@ -65,7 +65,18 @@ public:
         outImag[0] = 0.0f;
         outReal[M] = real[0] - imag[0];
         outImag[M] = 0.0f;
-        for (std::size_t k = 1; k < M; ++k) {
+        const __m256 half = _mm256_set1_ps(0.5f);
+        std::size_t k = 1;
+        for (; k + 8 <= M; k += 8) {
+            const __m256 zr = _mm256_loadu_ps(real + k), zi = _mm256_loadu_ps(imag + k);
+            const __m256 mr = reversed8(real + M - k - 7), mi = reversed8(imag + M - k - 7);
+            const __m256 er = _mm256_mul_ps(half, _mm256_add_ps(zr, mr)), ei = _mm256_mul_ps(half, _mm256_sub_ps(zi, mi));
+            const __m256 orr = _mm256_mul_ps(half, _mm256_add_ps(zi, mi)), oi = _mm256_mul_ps(half, _mm256_sub_ps(mr, zr));
+            const __m256 wr = _mm256_loadu_ps(splitReal + k), wi = _mm256_loadu_ps(splitImag + k);
+            _mm256_storeu_ps(outReal + k, _mm256_add_ps(er, _mm256_fmsub_ps(wr, orr, _mm256_mul_ps(wi, oi))));
+            _mm256_storeu_ps(outImag + k, _mm256_add_ps(ei, _mm256_fmadd_ps(wr, oi, _mm256_mul_ps(wi, orr))));
+        }
+        for (; k < M; ++k) {
             const float zr = real[k], zi = imag[k], mr = real[M - k], mi = imag[M - k];
             const float er = 0.5f * (zr + mr), ei = 0.5f * (zi - mi);
             const float orr = 0.5f * (zi + mi), oi = -0.5f * (zr - mr);
@@ -81,7 +92,25 @@ public:
     BRACKMOORE_AVX2_FMA void inverse(const float* inReal, const float* inImag, float* output) noexcept {
         real[0] = inReal[0] + inReal[M];
         imag[0] = inReal[0] - inReal[M];
-        for (std::size_t k = 1; k < M; ++k) {
+        std::size_t k = 1;
+        for (; k + 8 <= M; k += 8) {
+            const __m256 xr = _mm256_loadu_ps(inReal + k), xi = _mm256_loadu_ps(inImag + k);
+            const __m256 mr = reversed8(inReal + M - k - 7), mi = reversed8(inImag + M - k - 7);
+            const __m256 ar = _mm256_add_ps(xr, mr), ai = _mm256_sub_ps(xi, mi);
+            const __m256 br = _mm256_sub_ps(xr, mr), bi = _mm256_add_ps(xi, mi);
+            const __m256 wr = _mm256_loadu_ps(splitReal + k), wi = _mm256_loadu_ps(splitImag + k);
+            const __m256 tr = _mm256_fmadd_ps(br, wr, _mm256_mul_ps(bi, wi));
+            const __m256 ti = _mm256_fmsub_ps(bi, wr, _mm256_mul_ps(br, wi));
+            alignas(32) float zr[8], zi[8];
+            _mm256_store_ps(zr, _mm256_sub_ps(ar, ti));
+            _mm256_store_ps(zi, _mm256_add_ps(ai, tr));
+            for (std::size_t j = 0; j < 8; ++j) {
+                const std::size_t p = reversed[k + j];
+                real[p] = zr[j];
+                imag[p] = zi[j];
+            }
+        }
+        for (; k < M; ++k) {
             const float xr = inReal[k], xi = inImag[k], mr = inReal[M - k], mi = inImag[M - k];
             const float ar = xr + mr, ai = xi - mi;
             const float br = xr - mr, bi = xi + mi;
@@ -115,6 +144,11 @@ public:
 
 private:
 #if BRACKMOORE_DSP_AVX2
+    // p[7], p[6], ..., p[0].
+    BRACKMOORE_AVX2_FMA static __m256 reversed8(const float* p) noexcept {
+        return _mm256_permutevar8x32_ps(_mm256_loadu_ps(p), _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+    }
+
     // t = b w, or b conj(w) for the inverse.
     template <bool Conjugate>
     BRACKMOORE_AVX2_FMA static void twiddle(__m256 br, __m256 bi, __m256 wr, __m256 wi, __m256& tr,
