@@ -1,14 +1,9 @@
 // De-feedback cost at 48 kHz stereo: the detector alone (one mono sample per
 // frame), the two notch banks alone, and the whole notch controller (two
-// banks of four notches plus the detector). The banks have one path:
-// counters seconds_per_frame (printed with an SI prefix, "178n" = 178 ns) and
-// real_time_fraction, the share of one core that 48 kHz needs ("8.5m" =
-// 0.85 %). The detector and the controller run their plain (baseline) and
-// fast paths side by side: counters as in comparePaths (BenchSupport.h).
+// banks of four notches plus the detector). Counters: seconds_per_frame
+// (printed with an SI prefix, "178n" = 178 ns) and real_time_fraction, the
+// share of one core that 48 kHz needs ("8.5m" = 0.85 %).
 #include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-#include "dsp/CpuFeatures.h"
 
 #include <cmath>
 #include <memory>
@@ -52,31 +47,18 @@ void addCounters(benchmark::State& state, std::size_t frames) {
         benchmark::Counter(double(frames) / kRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-template <class T>
-std::unique_ptr<T> makeOnPath(brackmoore::dsp::VectorPath path) {
-    const int saved = brackmoore::dsp::forcedVectorPath.exchange(static_cast<int>(path));
-    auto made = std::make_unique<T>();
-    brackmoore::dsp::forcedVectorPath.store(saved);
-    return made;
-}
-
 void BM_Detector(benchmark::State& state) {
-    using brackmoore::dsp::VectorPath;
-    auto plain = makeOnPath<Detector>(VectorPath::baseline), fast = makeOnPath<Detector>(VectorPath::avx2);
+    auto detector = std::make_unique<Detector>();
     const auto& signal = stereoSignal();
-    std::size_t pos = 0;
-    auto run = [&](Detector& d) {
+    std::size_t pos = 0, frames = 0;
+    for (auto _ : state) {
         bool any = false;
-        for (std::size_t i = 0, p = pos; i < kBlock; ++i, p = (p + 1) % kSignalFrames)
-            any |= d.processSample(0.5f * (signal[2 * p] + signal[2 * p + 1]));
+        for (std::size_t i = 0; i < kBlock; ++i, pos = (pos + 1) % kSignalFrames)
+            any |= detector->processSample(0.5f * (signal[2 * pos] + signal[2 * pos + 1]));
         benchmark::DoNotOptimize(any);
-    };
-    tamberly::bench::comparePaths(
-        state, kBlock / kRate, [&] { run(*plain); },
-        [&] {
-            run(*fast);
-            pos = (pos + kBlock) % kSignalFrames;
-        });
+        frames += kBlock;
+    }
+    addCounters(state, frames);
 }
 BENCHMARK(BM_Detector);
 
@@ -105,41 +87,34 @@ void BM_BanksFourNotches(benchmark::State& state) {
 BENCHMARK(BM_BanksFourNotches);
 
 void runController(benchmark::State& state, bool withHowls) {
-    using brackmoore::dsp::VectorPath;
+    auto controller = std::make_unique<Controller>();
     Controller::Settings s;
     s.sampleRate = float(kRate);
     s.maxDepthDb = 30.0f;
-    const int saved = brackmoore::dsp::forcedVectorPath.exchange(static_cast<int>(VectorPath::baseline));
-    auto plain = std::make_unique<Controller>();
-    plain->prepare(s);
-    brackmoore::dsp::forcedVectorPath.store(saved);
-    auto fast = std::make_unique<Controller>();
-    fast->prepare(s);
+    controller->prepare(s);
+    controller->setChannelCount(2);
     const auto& signal = stereoSignal();
     std::vector<float> quiet(kSignalFrames * 2);
     for (std::size_t i = 0; i < quiet.size(); ++i) quiet[i] = 0.02f * signal[i];  // no tone clears the threshold
     const std::vector<float>& in = withHowls ? signal : quiet;
+    float out[2];
     std::size_t pos = 0;
-    auto block = [&](Controller& c) {
-        float out[2];
-        for (std::size_t i = 0, p = pos; i < kBlock; ++i, p = (p + 1) % kSignalFrames) {
-            c.processFrame(&in[2 * p], out);
+    auto block = [&] {
+        for (std::size_t i = 0; i < kBlock; ++i, pos = (pos + 1) % kSignalFrames) {
+            controller->processFrame(&in[2 * pos], out);
             benchmark::DoNotOptimize(out);
         }
     };
-    for (auto* c : {plain.get(), fast.get()}) {
-        c->setChannelCount(2);
-        for (std::size_t i = 0; i < 3 * 48000 / kBlock; ++i) block(*c);  // let the howls take their slots
+    for (std::size_t i = 0; i < 3 * 48000 / kBlock; ++i) block();  // let the howls take their slots
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        block();
+        frames += kBlock;
     }
-    tamberly::bench::comparePaths(
-        state, kBlock / kRate, [&] { block(*plain); },
-        [&] {
-            block(*fast);
-            pos = (pos + kBlock) % kSignalFrames;
-        });
     int notches = 0;
-    for (const auto& n : fast->banks[0].notches) notches += n.depthDb > 0.0f && n.mix > 0.01f;
+    for (const auto& n : controller->banks[0].notches) notches += n.depthDb > 0.0f && n.mix > 0.01f;
     state.counters["notches"] = notches;
+    addCounters(state, frames);
 }
 
 void BM_ControllerFourNotches(benchmark::State& state) { runController(state, true); }

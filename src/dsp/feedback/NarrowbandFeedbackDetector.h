@@ -7,9 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "dsp/CpuFeatures.h"
 #include "dsp/Decibels.h"
-#include "dsp/WideFourierTransform.h"
 #include "dsp/feedback/RealFourierTransform.h"
 
 
@@ -108,7 +106,6 @@ public:
             throw std::invalid_argument("the vocal guard's short wait needs a second-harmonic bar below zero");
 
         settings = s;
-        vectorPath = chosenVectorPath();
         prominenceCurrent = false;  // rated with the old neighbourhood
         forgetQueries();
         const float k = static_cast<float>(N) / settings.sampleRate;
@@ -208,20 +205,13 @@ public:
 
     void snapshotWindow() noexcept {
         double sum = 0.0;
-        // The ring from its oldest sample: two contiguous runs.
-        const std::size_t older = N - writeIndex;
         for (std::size_t i = 0; i < N; ++i) {
-            const float s = i < older ? samples[writeIndex + i] : samples[i - older];
+            const float s = samples[(writeIndex + i) % N];
             frame[i] = s * window[i];
             sum += static_cast<double>(s) * static_cast<double>(s);
         }
         snapshotRms = static_cast<float>(std::sqrt(sum / static_cast<double>(N)));
-#if BRACKMOORE_DSP_AVX2
-        if (vectorPath == VectorPath::avx2)
-            wideTransform.forward(frame, spectrumReal, spectrumImag);
-        else
-#endif
-            transform.forward(frame, spectrumReal, spectrumImag);
+        transform.forward(frame, spectrumReal, spectrumImag);
         for (std::size_t k = lowBin; k <= highBin; ++k) {
             const double re = spectrumReal[k];
             const double im = spectrumImag[k];
@@ -384,10 +374,6 @@ public:
     float samples[N]{};
     float window[N]{};
     RealFourierTransform<N> transform{};
-    // The AVX2 path's transform (the same spectrum to rounding); the path is
-    // taken when the detector is configured.
-    WideFourierTransform<N> wideTransform{};
-    VectorPath vectorPath = chosenVectorPath();
     float spectrumReal[kBins]{};
     float spectrumImag[kBins]{};
     double power[kBins]{};
@@ -455,12 +441,10 @@ private:
         }
     }
 
-    // Ratio in double, logarithm in float, both sides floored so silence stays
-    // finite. The AVX2 path takes the natural logarithm, which the C library
-    // computes much faster than log10 (the last bits differ).
-    float decibels(double numerator, double denominator) const noexcept {
+    // Ratio in double, logarithm in float, both sides floored so silence stays finite.
+    static float decibels(double numerator, double denominator) noexcept {
         const double r = std::max(numerator, 1e-30) / std::max(denominator, 1e-30);
-        return vectorPath == VectorPath::avx2 ? powerToDbFast(static_cast<float>(r)) : powerToDb(static_cast<float>(r));
+        return powerToDb(static_cast<float>(r));
     }
 
     // Prominence of bin i over the median of its neighbourhood, leaving out the
