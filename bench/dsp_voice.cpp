@@ -106,10 +106,8 @@ struct VoiceChain {
         float* x[2] = {outLeft, outRight};
         std::copy(left, left + n, outLeft);
         std::copy(right, right + n, outRight);
-        for (std::size_t c = 0; c < 2; ++c) {
-            filters[c].processHighPassBlock(x[c], n);
-            filters[c].processLowPassBlock(x[c], n);
-        }
+        VoiceBandFilter::processHighPassPair(filters[0], filters[1], x[0], x[1], n);
+        VoiceBandFilter::processLowPassPair(filters[0], filters[1], x[0], x[1], n);
         for (int i = 0; i < n; ++i) mono[i] = 0.5f * (x[0][i] + x[1][i]);
         gate.processBlock(mono, mono, openness, n);
         float* d[2] = {delta[0], delta[1]};

@@ -97,9 +97,15 @@ TEST(VoiceBlockForms, EachStageOverABlockGivesThePerSampleBits) {
 
             blockwise->prepareBlock(blk, n);
             float* x[2] = {in[0].data(), in[1].data()};
-            for (int c = 0; c < 2; ++c) {
-                blockwise->filters[c].processHighPassBlock(x[c], n);
-                blockwise->filters[c].processLowPassBlock(x[c], n);
+            // Even blocks on the one-channel block forms, odd ones on the two-channel ones.
+            if (blk % 2 == 0) {
+                for (int c = 0; c < 2; ++c) {
+                    blockwise->filters[c].processHighPassBlock(x[c], n);
+                    blockwise->filters[c].processLowPassBlock(x[c], n);
+                }
+            } else {
+                VoiceBandFilter::processHighPassPair(blockwise->filters[0], blockwise->filters[1], x[0], x[1], n);
+                VoiceBandFilter::processLowPassPair(blockwise->filters[0], blockwise->filters[1], x[0], x[1], n);
             }
             std::vector<float> mono(n), openness(n), delta0(n), delta1(n);
             for (int i = 0; i < n; ++i) mono[i] = 0.5f * (x[0][i] + x[1][i]);
