@@ -2,9 +2,9 @@
 #include <atomic>
 #include <cstdint>
 
-// Which vector code the stages run. Every stage takes the choice once, when it
-// is prepared or reset, and keeps it in a plain field: nothing asks the
-// processor per sample. The baseline path runs on any x86-64 processor and
+// Which vector code the stages run. A stage with an AVX2 path takes the choice
+// once, when it is made, prepared or reset, and keeps it in a plain field:
+// nothing asks the processor per sample. The baseline path runs on any x86-64 processor and
 // gives the bits of the plain scalar loops; the AVX2 path uses eight lanes and
 // fused multiply-adds, so its results differ from the baseline by rounding.
 namespace brackmoore::dsp {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BandGainBlobWriter.h"
-#include "dsp/ForcedVectorPath.h"
+#include "dsp/PathComparison.h"
 #include "dsp/bleed/BandGainGate.h"
 #include "support/AllocationCounter.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "BandGainBlobWriter.h"
-#include "dsp/ForcedVectorPath.h"
+#include "dsp/PathComparison.h"
 #include "dsp/bleed/BandGainModel.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FeedbackTestSupport.h"
-#include "dsp/ForcedVectorPath.h"
+#include "dsp/PathComparison.h"
 #include "support/AllocationCounter.h"
 
 namespace {

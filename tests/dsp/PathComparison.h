@@ -1,6 +1,7 @@
 #pragma once
-// Forces the stages built while it lives onto one vector path, so a test can
-// compare the AVX2 path with the baseline (plain) one on the same machine.
+// What the tests comparing a stage's AVX2 path with its baseline (plain) path
+// share: a guard that forces the path of the stages built while it lives, and
+// the relative difference of two renderings.
 
 #include <cmath>
 #include <cstddef>
@@ -9,6 +10,8 @@
 
 namespace tamberly::test {
 
+// Stages built while it lives take the given path (AVX2 only where the
+// processor has it).
 class ForcedVectorPath {
 public:
     explicit ForcedVectorPath(brackmoore::dsp::VectorPath path)
