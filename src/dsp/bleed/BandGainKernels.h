@@ -126,9 +126,9 @@ inline void convolvePairNarrow(const float* tapsA, const float* tapsB, const flo
 }
 
 #if BRACKMOORE_DSP_AVX2
-// The AVX2 path: eight lanes, fused multiply-adds and more running sums in
-// flight (the columns or taps split between two sets, added at the end), so
-// results differ from the loops above by rounding only.
+// The model's sums on the AVX2 path: eight lanes, fused multiply-adds and the
+// columns split between two sets of running sums (added at the end), so they
+// differ from the narrow loop by rounding only.
 BRACKMOORE_AVX2_FMA inline void accumulateRowsFused(const float* packed, std::size_t paddedRowCount,
                                                     std::size_t cols, const float* x, float* sums) noexcept {
     for (std::size_t g = 0; g < paddedRowCount / kRowGroup; ++g) {
@@ -161,89 +161,96 @@ BRACKMOORE_AVX2_FMA inline void accumulateRowsFused(const float* packed, std::si
     }
 }
 
-BRACKMOORE_AVX2_FMA inline float sumLanes(__m256 v) noexcept {
-    const __m128 q = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-    const __m128 h = _mm_add_ps(q, _mm_movehl_ps(q, q));
-    return _mm_cvtss_f32(_mm_add_ss(h, _mm_movehdup_ps(h)));
+// The filter sums eight lanes wide, with the narrow loops' sixteen partial
+// sums (taps k mod 16) and plain multiplies and adds, so they give the same
+// bits as the narrow loops. Compiled for AVX2 without FMA, so the compiler
+// cannot fuse the multiplies into the adds.
+__attribute__((target("avx2"))) inline float reduceWide(__m256 low, __m256 high) noexcept {
+    float lanes[16];
+    _mm256_storeu_ps(lanes, low);
+    _mm256_storeu_ps(lanes + 8, high);
+    return reduceLanes(lanes);
+}
+
+__attribute__((target("avx2"))) inline __m256 multiplyAdd(__m256 sum, __m256 a, __m256 b) noexcept {
+    return _mm256_add_ps(sum, _mm256_mul_ps(a, b));
 }
 
 template <std::size_t Taps>
-BRACKMOORE_AVX2_FMA inline float convolveFused(const float* taps, const float* newest) noexcept {
-    static_assert(Taps % 32 == 0, "taps must fill whole lane groups");
-    __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
-    for (std::size_t k = 0; k < Taps; k += 32) {
-        s0 = _mm256_fmadd_ps(_mm256_load_ps(taps + k), _mm256_loadu_ps(newest + k), s0);
-        s1 = _mm256_fmadd_ps(_mm256_load_ps(taps + k + 8), _mm256_loadu_ps(newest + k + 8), s1);
-        s2 = _mm256_fmadd_ps(_mm256_load_ps(taps + k + 16), _mm256_loadu_ps(newest + k + 16), s2);
-        s3 = _mm256_fmadd_ps(_mm256_load_ps(taps + k + 24), _mm256_loadu_ps(newest + k + 24), s3);
+__attribute__((target("avx2"))) inline float convolveWide(const float* taps, const float* newest) noexcept {
+    static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
+    __m256 s0 = _mm256_setzero_ps(), s1 = s0;
+    for (std::size_t k = 0; k < Taps; k += kTapLanes) {
+        s0 = multiplyAdd(s0, _mm256_load_ps(taps + k), _mm256_loadu_ps(newest + k));
+        s1 = multiplyAdd(s1, _mm256_load_ps(taps + k + 8), _mm256_loadu_ps(newest + k + 8));
     }
-    return sumLanes(_mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
+    return reduceWide(s0, s1);
 }
 
 // Both tap sets over one channel's inputs.
 template <std::size_t Taps>
-BRACKMOORE_AVX2_FMA inline void convolvePairFused(const float* tapsA, const float* tapsB, const float* newest,
-                                                  float& a, float& b) noexcept {
-    static_assert(Taps % 16 == 0, "taps must fill whole lane groups");
+__attribute__((target("avx2"))) inline void convolvePairWide(const float* tapsA, const float* tapsB, const float* newest,
+                                                 float& a, float& b) noexcept {
+    static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
-    for (std::size_t k = 0; k < Taps; k += 16) {
+    for (std::size_t k = 0; k < Taps; k += kTapLanes) {
         const __m256 x0 = _mm256_loadu_ps(newest + k), x1 = _mm256_loadu_ps(newest + k + 8);
-        a0 = _mm256_fmadd_ps(_mm256_load_ps(tapsA + k), x0, a0);
-        a1 = _mm256_fmadd_ps(_mm256_load_ps(tapsA + k + 8), x1, a1);
-        b0 = _mm256_fmadd_ps(_mm256_load_ps(tapsB + k), x0, b0);
-        b1 = _mm256_fmadd_ps(_mm256_load_ps(tapsB + k + 8), x1, b1);
+        a0 = multiplyAdd(a0, _mm256_load_ps(tapsA + k), x0);
+        a1 = multiplyAdd(a1, _mm256_load_ps(tapsA + k + 8), x1);
+        b0 = multiplyAdd(b0, _mm256_load_ps(tapsB + k), x0);
+        b1 = multiplyAdd(b1, _mm256_load_ps(tapsB + k + 8), x1);
     }
-    a = sumLanes(_mm256_add_ps(a0, a1));
-    b = sumLanes(_mm256_add_ps(b0, b1));
+    a = reduceWide(a0, a1);
+    b = reduceWide(b0, b1);
 }
 
 // One tap set over two channels' inputs, sharing the tap loads.
 template <std::size_t Taps>
-BRACKMOORE_AVX2_FMA inline void convolveTwoFused(const float* taps, const float* newest0, const float* newest1,
-                                                 float* sums) noexcept {
-    static_assert(Taps % 16 == 0, "taps must fill whole lane groups");
+__attribute__((target("avx2"))) inline void convolveTwoWide(const float* taps, const float* newest0, const float* newest1,
+                                                float* sums) noexcept {
+    static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
-    for (std::size_t k = 0; k < Taps; k += 16) {
+    for (std::size_t k = 0; k < Taps; k += kTapLanes) {
         const __m256 t0 = _mm256_load_ps(taps + k), t1 = _mm256_load_ps(taps + k + 8);
-        a0 = _mm256_fmadd_ps(t0, _mm256_loadu_ps(newest0 + k), a0);
-        a1 = _mm256_fmadd_ps(t1, _mm256_loadu_ps(newest0 + k + 8), a1);
-        b0 = _mm256_fmadd_ps(t0, _mm256_loadu_ps(newest1 + k), b0);
-        b1 = _mm256_fmadd_ps(t1, _mm256_loadu_ps(newest1 + k + 8), b1);
+        a0 = multiplyAdd(a0, t0, _mm256_loadu_ps(newest0 + k));
+        a1 = multiplyAdd(a1, t1, _mm256_loadu_ps(newest0 + k + 8));
+        b0 = multiplyAdd(b0, t0, _mm256_loadu_ps(newest1 + k));
+        b1 = multiplyAdd(b1, t1, _mm256_loadu_ps(newest1 + k + 8));
     }
-    sums[0] = sumLanes(_mm256_add_ps(a0, a1));
-    sums[1] = sumLanes(_mm256_add_ps(b0, b1));
+    sums[0] = reduceWide(a0, a1);
+    sums[1] = reduceWide(b0, b1);
 }
 
 // Both tap sets over two channels' inputs: sums = {a, b} of the first input,
 // then {a, b} of the second.
 template <std::size_t Taps>
-BRACKMOORE_AVX2_FMA inline void convolvePairTwoFused(const float* tapsA, const float* tapsB, const float* newest0,
-                                                     const float* newest1, float* sums) noexcept {
-    static_assert(Taps % 16 == 0, "taps must fill whole lane groups");
+__attribute__((target("avx2"))) inline void convolvePairTwoWide(const float* tapsA, const float* tapsB, const float* newest0,
+                                                    const float* newest1, float* sums) noexcept {
+    static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     __m256 a00 = _mm256_setzero_ps(), a01 = a00, b00 = a00, b01 = a00;
     __m256 a10 = a00, a11 = a00, b10 = a00, b11 = a00;
-    for (std::size_t k = 0; k < Taps; k += 16) {
+    for (std::size_t k = 0; k < Taps; k += kTapLanes) {
         const __m256 ta0 = _mm256_load_ps(tapsA + k), ta1 = _mm256_load_ps(tapsA + k + 8);
         const __m256 tb0 = _mm256_load_ps(tapsB + k), tb1 = _mm256_load_ps(tapsB + k + 8);
         const __m256 x00 = _mm256_loadu_ps(newest0 + k), x01 = _mm256_loadu_ps(newest0 + k + 8);
         const __m256 x10 = _mm256_loadu_ps(newest1 + k), x11 = _mm256_loadu_ps(newest1 + k + 8);
-        a00 = _mm256_fmadd_ps(ta0, x00, a00);
-        a01 = _mm256_fmadd_ps(ta1, x01, a01);
-        b00 = _mm256_fmadd_ps(tb0, x00, b00);
-        b01 = _mm256_fmadd_ps(tb1, x01, b01);
-        a10 = _mm256_fmadd_ps(ta0, x10, a10);
-        a11 = _mm256_fmadd_ps(ta1, x11, a11);
-        b10 = _mm256_fmadd_ps(tb0, x10, b10);
-        b11 = _mm256_fmadd_ps(tb1, x11, b11);
+        a00 = multiplyAdd(a00, ta0, x00);
+        a01 = multiplyAdd(a01, ta1, x01);
+        b00 = multiplyAdd(b00, tb0, x00);
+        b01 = multiplyAdd(b01, tb1, x01);
+        a10 = multiplyAdd(a10, ta0, x10);
+        a11 = multiplyAdd(a11, ta1, x11);
+        b10 = multiplyAdd(b10, tb0, x10);
+        b11 = multiplyAdd(b11, tb1, x11);
     }
-    sums[0] = sumLanes(_mm256_add_ps(a00, a01));
-    sums[1] = sumLanes(_mm256_add_ps(b00, b01));
-    sums[2] = sumLanes(_mm256_add_ps(a10, a11));
-    sums[3] = sumLanes(_mm256_add_ps(b10, b11));
+    sums[0] = reduceWide(a00, a01);
+    sums[1] = reduceWide(b00, b01);
+    sums[2] = reduceWide(a10, a11);
+    sums[3] = reduceWide(b10, b11);
 }
 #endif
 
-// The path's kernel; the fused ones need 32-byte aligned tap and row tables.
+// The path's kernel; the wide ones need 32-byte aligned tap and row tables.
 inline void accumulateRows(VectorPath path, const float* packed, std::size_t paddedRowCount, std::size_t cols,
                            const float* x, float* sums) noexcept {
 #if BRACKMOORE_DSP_AVX2
@@ -255,7 +262,7 @@ inline void accumulateRows(VectorPath path, const float* packed, std::size_t pad
 template <std::size_t Taps>
 inline float convolve(VectorPath path, const float* taps, const float* newest) noexcept {
 #if BRACKMOORE_DSP_AVX2
-    if (path == VectorPath::avx2) return convolveFused<Taps>(taps, newest);
+    if (path == VectorPath::avx2) return convolveWide<Taps>(taps, newest);
 #endif
     return convolveNarrow<Taps>(taps, newest);
 }
@@ -264,7 +271,7 @@ template <std::size_t Taps>
 inline void convolvePair(VectorPath path, const float* tapsA, const float* tapsB, const float* newest, float& a,
                          float& b) noexcept {
 #if BRACKMOORE_DSP_AVX2
-    if (path == VectorPath::avx2) return convolvePairFused<Taps>(tapsA, tapsB, newest, a, b);
+    if (path == VectorPath::avx2) return convolvePairWide<Taps>(tapsA, tapsB, newest, a, b);
 #endif
     convolvePairNarrow<Taps>(tapsA, tapsB, newest, a, b);
 }
@@ -274,7 +281,7 @@ template <std::size_t Taps>
 inline void convolvePairTwo(VectorPath path, const float* tapsA, const float* tapsB, const float* newest0,
                             const float* newest1, float* sums) noexcept {
 #if BRACKMOORE_DSP_AVX2
-    if (path == VectorPath::avx2) return convolvePairTwoFused<Taps>(tapsA, tapsB, newest0, newest1, sums);
+    if (path == VectorPath::avx2) return convolvePairTwoWide<Taps>(tapsA, tapsB, newest0, newest1, sums);
 #endif
     convolvePairNarrow<Taps>(tapsA, tapsB, newest0, sums[0], sums[1]);
     convolvePairNarrow<Taps>(tapsA, tapsB, newest1, sums[2], sums[3]);
@@ -285,7 +292,7 @@ template <std::size_t Taps>
 inline void convolveTwo(VectorPath path, const float* taps, const float* newest0, const float* newest1,
                         float* sums) noexcept {
 #if BRACKMOORE_DSP_AVX2
-    if (path == VectorPath::avx2) return convolveTwoFused<Taps>(taps, newest0, newest1, sums);
+    if (path == VectorPath::avx2) return convolveTwoWide<Taps>(taps, newest0, newest1, sums);
 #endif
     sums[0] = convolveNarrow<Taps>(taps, newest0);
     sums[1] = convolveNarrow<Taps>(taps, newest1);

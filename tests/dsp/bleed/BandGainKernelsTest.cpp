@@ -36,9 +36,9 @@ TEST(BandGainKernels, PackedRowSumsEqualPlainRowSums) {
     for (std::size_t r = rows; r < padded; ++r) EXPECT_EQ(sums[r], 0.0f);
 }
 
-// The AVX2 kernels against the baseline ones: the same sums to rounding,
-// bounded by the sum of the magnitudes of the terms.
-TEST(BandGainKernels, FusedKernelsAgreeWithTheBaselineToRounding) {
+// The AVX2 kernels against the baseline ones: the filter sums give the same
+// bits, the model's fused row sums agree to rounding.
+TEST(BandGainKernels, WideKernelsAgreeWithTheBaseline) {
     if (!brackmoore::dsp::processorHasAvx2()) GTEST_SKIP() << "no AVX2 on this machine";
 #if BRACKMOORE_DSP_AVX2
     using brackmoore::dsp::VectorPath;
@@ -49,39 +49,34 @@ TEST(BandGainKernels, FusedKernelsAgreeWithTheBaselineToRounding) {
     const auto x0 = randomVector(1024, 6), x1 = randomVector(1024, 7);
     const float* n0 = x0.data() + 3;
     const float* n1 = x1.data() + 100;
-    auto bound = [&](const float* t, const float* x) {
-        double s = 0;
-        for (int k = 0; k < 512; ++k) s += std::fabs(double(t[k]) * x[k]);
-        return 1e-6 * s;
-    };
-    float plain[4], fast[4];
+    float plain[4], wide[4];
     k::convolvePairTwo<512>(VectorPath::baseline, taps, taps2, n0, n1, plain);
-    k::convolvePairTwo<512>(VectorPath::avx2, taps, taps2, n0, n1, fast);
-    const float* tapSets[4] = {taps, taps2, taps, taps2};
-    const float* inputs[4] = {n0, n0, n1, n1};
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(fast[i], plain[i], bound(tapSets[i], inputs[i])) << i;
-    EXPECT_NE(std::memcmp(plain, fast, sizeof plain), 0) << "the fused path did not run";
-    k::convolvePair<512>(VectorPath::avx2, taps, taps2, n0, fast[0], fast[1]);
-    k::convolveTwo<512>(VectorPath::avx2, taps, n0, n1, fast + 2);
-    EXPECT_NEAR(fast[0], plain[0], bound(taps, n0));
-    EXPECT_NEAR(fast[1], plain[1], bound(taps2, n0));
-    EXPECT_NEAR(fast[2], plain[0], bound(taps, n0));
-    EXPECT_NEAR(fast[3], plain[2], bound(taps, n1));
-    EXPECT_NEAR(k::convolve<512>(VectorPath::avx2, taps, n1), plain[2], bound(taps, n1));
-    EXPECT_EQ(k::convolve<512>(VectorPath::baseline, taps, n1), plain[2]);
+    k::convolvePairTwo<512>(VectorPath::avx2, taps, taps2, n0, n1, wide);
+    EXPECT_EQ(std::memcmp(plain, wide, sizeof plain), 0);
+    k::convolvePair<512>(VectorPath::avx2, taps, taps2, n0, wide[0], wide[1]);
+    k::convolveTwo<512>(VectorPath::avx2, taps, n0, n1, wide + 2);
+    EXPECT_EQ(wide[0], plain[0]);
+    EXPECT_EQ(wide[1], plain[1]);
+    EXPECT_EQ(wide[2], plain[0]);
+    EXPECT_EQ(wide[3], plain[2]);
+    EXPECT_EQ(k::convolve<512>(VectorPath::avx2, taps, n1), plain[2]);
+    // The narrow sum is the plain one with its sixteen partial sums.
+    float lanes[16] = {};
+    for (int t = 0; t < 512; ++t) lanes[t % 16] += taps[t] * n1[t];
+    EXPECT_EQ(k::convolve<512>(VectorPath::baseline, taps, n1), k::reduceLanes(lanes));
 
     const std::size_t cols = 129, padded = 64;
-    std::vector<float, std::allocator<float>> packedStore(padded * cols + 8);
+    std::vector<float> packedStore(padded * cols + 8);
     float* packed = packedStore.data() + (8 - reinterpret_cast<std::uintptr_t>(packedStore.data()) / 4 % 8) % 8;
     const auto values = randomVector(padded * cols, 8), x = randomVector(cols, 9);
     std::copy(values.begin(), values.end(), packed);
-    auto narrow = randomVector(padded, 10), wide = narrow;
-    k::accumulateRows(VectorPath::baseline, packed, padded, cols, x.data(), narrow.data());
-    k::accumulateRows(VectorPath::avx2, packed, padded, cols, x.data(), wide.data());
+    auto narrowRows = randomVector(padded, 10), wideRows = narrowRows;
+    k::accumulateRows(VectorPath::baseline, packed, padded, cols, x.data(), narrowRows.data());
+    k::accumulateRows(VectorPath::avx2, packed, padded, cols, x.data(), wideRows.data());
     for (std::size_t r = 0; r < padded; ++r) {
         double s = 0;
-        for (std::size_t j = 0; j < cols; ++j) s += std::fabs(double(packed[j * 32 + r % 32 + r / 32 * cols * 32]) * x[j]);
-        EXPECT_NEAR(wide[r], narrow[r], 1e-6 * (s + 1.0)) << "row " << r;
+        for (std::size_t j = 0; j < cols; ++j) s += std::fabs(double(packed[(r / 32 * cols + j) * 32 + r % 32]) * x[j]);
+        EXPECT_NEAR(wideRows[r], narrowRows[r], 1e-6 * (s + 1.0)) << "row " << r;
     }
 #endif
 }
