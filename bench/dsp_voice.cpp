@@ -1,8 +1,16 @@
+// The voice-shaping stages at 48 kHz stereo. Plain: the chain one frame at a
+// time through every stage (as the processor runs it today); fast: each
+// stage over the whole block in turn, with its block form. Counters as in
+// comparePaths (BenchSupport.h).
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
 
+#include "BenchSupport.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "dsp/voice/FilterSlopes.h"
@@ -84,6 +92,33 @@ struct VoiceChain {
             outRight[i] = t[1];
         }
     }
+
+    // The same stages in the same order, each over the block (n <= kMaxBlock).
+    static constexpr int kMaxBlock = 512;
+    void processBlockwise(const float* left, const float* right, float* outLeft, float* outRight, int n,
+                          int blockIndex, bool sweep) {
+        for (VoiceBandFilter& f : filters) {
+            if (sweep) f.highPassTargetHz = 90.0f + 10.0f * static_cast<float>(blockIndex % 16);
+            f.prepareBlock(n);
+        }
+        air.prepareBlock(n);
+        for (auto* s : {&saturation, &topSaturation}) s->setDrive(12.0f);
+        float* x[2] = {outLeft, outRight};
+        std::copy(left, left + n, outLeft);
+        std::copy(right, right + n, outRight);
+        VoiceBandFilter::processHighPassPair(filters[0], filters[1], x[0], x[1], n);
+        VoiceBandFilter::processLowPassPair(filters[0], filters[1], x[0], x[1], n);
+        for (int i = 0; i < n; ++i) mono[i] = 0.5f * (x[0][i] + x[1][i]);
+        gate.processBlock(mono, mono, openness, n);
+        float* d[2] = {delta[0], delta[1]};
+        air.processBlock(x, d, openness, n);
+        for (std::size_t c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i) x[c][i] += delta[c][i];
+        saturation.processBlock(x, n);
+        topSaturation.processBlock(x, n);
+    }
+
+    float mono[kMaxBlock], openness[kMaxBlock], delta[2][kMaxBlock];
 };
 
 void BM_VoiceStagesStereo(benchmark::State& state) {
@@ -99,19 +134,23 @@ void BM_VoiceStagesStereo(benchmark::State& state) {
     // The processing block runs with denormals flushed; measure the same way.
     const unsigned int savedCsr = _mm_getcsr();
     _mm_setcsr(savedCsr | 0x8040);
-    VoiceChain chain;
+    auto plain = std::make_unique<VoiceChain>(), fast = std::make_unique<VoiceChain>();
     int offset = 0, block = 0;
-    for (auto _ : state) {
-        if (offset + n > total) offset = 0;
-        chain.processBlock(&left[offset], &right[offset], outLeft.data(), outRight.data(), n, block++, sweep);
-        benchmark::DoNotOptimize(outLeft.data());
-        benchmark::DoNotOptimize(outRight.data());
-        offset += n;
-    }
+    tamberly::bench::comparePaths(
+        state, n / static_cast<double>(kRate),
+        [&] {
+            if (offset + n > total) offset = 0;
+            plain->processBlock(&left[offset], &right[offset], outLeft.data(), outRight.data(), n, block, sweep);
+            benchmark::DoNotOptimize(outLeft.data());
+            benchmark::DoNotOptimize(outRight.data());
+        },
+        [&] {
+            fast->processBlockwise(&left[offset], &right[offset], outLeft.data(), outRight.data(), n, block++, sweep);
+            benchmark::DoNotOptimize(outLeft.data());
+            benchmark::DoNotOptimize(outRight.data());
+            offset += n;
+        });
     _mm_setcsr(savedCsr);
-    // Percent of one core at 48 kHz: CPU time per second of audio x 100.
-    state.counters["core_percent"] = benchmark::Counter(static_cast<double>(state.iterations()) * n / kRate / 100.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <numbers>
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/Decibels.h"
+#include "dsp/VectorMath.h"
+#include "dsp/WideFourierTransform.h"
 #include "dsp/bleed/BandGainKernels.h"
 #include "dsp/bleed/BandGainMinimumPhase.h"
 #include "dsp/bleed/BandGainModel.h"
@@ -18,6 +21,10 @@ namespace brackmoore::dsp {
 // channel mix into one cut per bin; those become a minimum-phase FIR of Taps
 // taps that filters every channel, crossfaded from the previous filter over
 // Fade frames. Causal and minimum phase, so no latency is added.
+//
+// The vector path is chosen when the gate is made and again on reset (which
+// the owner calls when it prepares); the AVX2 path differs from the baseline
+// by rounding only.
 //
 // The owner writes `channels`, `mixChannels`, `mixGain` and `amount` directly
 // and installs the weights through `model.weights`.
@@ -37,11 +44,14 @@ public:
 
     Model model;
     RealFourierTransform<FftSize> transform;
+    WideFourierTransform<FftSize> wideTransform;
+    VectorPath vectorPath = chosenVectorPath();
     float analysisWindow[FftSize] = {};
     float taperWindow[Taps] = {};
     float analysisRing[FftSize] = {};
-    // Per channel: each input sample stored at w and w + Taps, so the filter
-    // always reads one contiguous run. The only per-channel state.
+    // Per channel: each input sample stored at w and w + Taps, w stepping
+    // down, so the filter always reads one contiguous run from the newest
+    // input upwards. The only per-channel state.
     float history[Channels][2 * Taps] = {};
 
     // Work arrays of one analysis; nothing carries over between analyses.
@@ -57,8 +67,8 @@ public:
     float foldedCepstrum[FftSize] = {};
     float impulse[FftSize] = {};
 
-    alignas(16) float previousTaps[Taps] = {};
-    alignas(16) float currentTaps[Taps] = {};
+    alignas(32) float previousTaps[Taps] = {};
+    alignas(32) float currentTaps[Taps] = {};
     std::size_t channels = 1;
     std::size_t mixChannels = 1;
     float mixGain = 1.0f;
@@ -86,6 +96,8 @@ public:
 
     // Back to rest; keeps the weights, the channel fields and `amount`.
     void reset() noexcept {
+        vectorPath = chosenVectorPath();
+        model.vectorPath = vectorPath;
         model.resetState();
         std::memset(analysisRing, 0, sizeof analysisRing);
         std::memset(history, 0, sizeof history);
@@ -125,8 +137,15 @@ public:
         ++sinceAnalysis;
 
         if (fadePosition >= Fade) {
-            for (std::size_t c = 0; c < count; ++c) {
-                const float y = bandgainkernels::convolve<Taps>(currentTaps, newestInput(c));
+            std::size_t c = 0;
+            for (; c + 1 < count; c += 2) {
+                float y[2];
+                bandgainkernels::convolveTwo<Taps>(vectorPath, currentTaps, newestInput(c), newestInput(c + 1), y);
+                output[c] = std::isfinite(y[0]) ? y[0] : clean[c];
+                output[c + 1] = std::isfinite(y[1]) ? y[1] : clean[c + 1];
+            }
+            for (; c < count; ++c) {
+                const float y = bandgainkernels::convolve<Taps>(vectorPath, currentTaps, newestInput(c));
                 output[c] = std::isfinite(y) ? y : clean[c];
             }
         } else {
@@ -135,7 +154,7 @@ public:
             std::size_t c = 0;
             for (; c + 1 < count; c += 2) {
                 float ab[4];
-                bandgainkernels::convolvePairTwo<Taps>(previousTaps, currentTaps, newestInput(c),
+                bandgainkernels::convolvePairTwo<Taps>(vectorPath, previousTaps, currentTaps, newestInput(c),
                                                        newestInput(c + 1), ab);
                 const float y0 = ab[0] + (ab[1] - ab[0]) * t;
                 const float y1 = ab[2] + (ab[3] - ab[2]) * t;
@@ -144,13 +163,13 @@ public:
             }
             for (; c < count; ++c) {
                 float a, b;
-                bandgainkernels::convolvePair<Taps>(previousTaps, currentTaps, newestInput(c), a, b);
+                bandgainkernels::convolvePair<Taps>(vectorPath, previousTaps, currentTaps, newestInput(c), a, b);
                 const float y = a + (b - a) * t;
                 output[c] = std::isfinite(y) ? y : clean[c];
             }
         }
         if (fadePosition < Fade) ++fadePosition;
-        historyWrite = (historyWrite + 1) % Taps;
+        historyWrite = (historyWrite + Taps - 1) % Taps;
     }
 
     // Per-channel state hand-over and comparison for the owner's channel paths.
@@ -167,12 +186,22 @@ public:
     void analyse() noexcept {
         sinceAnalysis = 0;
         ++analysesRun;
-        for (std::size_t n = 0; n < FftSize; ++n)
-            frame[n] = analysisRing[(ringWrite + n) % FftSize] * analysisWindow[n];
-        transform.forward(frame, spectrumReal, spectrumImag);
-        for (std::size_t k = 0; k < kBins; ++k) {
-            power[k] = spectrumReal[k] * spectrumReal[k] + spectrumImag[k] * spectrumImag[k];
-            features[k] = (std::log10(power[k] + 1e-12f) + 6.0f) / 3.0f;
+        // The ring from its oldest sample: two contiguous runs.
+        const std::size_t older = FftSize - ringWrite;
+        for (std::size_t n = 0; n < older; ++n) frame[n] = analysisRing[ringWrite + n] * analysisWindow[n];
+        for (std::size_t n = older; n < FftSize; ++n) frame[n] = analysisRing[n - older] * analysisWindow[n];
+#if BRACKMOORE_DSP_AVX2
+        if (vectorPath == VectorPath::avx2) {
+            wideTransform.forward(frame, spectrumReal, spectrumImag);
+            wideFeatures();
+        } else
+#endif
+        {
+            transform.forward(frame, spectrumReal, spectrumImag);
+            for (std::size_t k = 0; k < kBins; ++k) {
+                power[k] = spectrumReal[k] * spectrumReal[k] + spectrumImag[k] * spectrumImag[k];
+                features[k] = (std::log10(power[k] + 1e-12f) + 6.0f) / 3.0f;
+            }
         }
 
         if (!model.step(features, cutsDb)) {
@@ -184,9 +213,16 @@ public:
 
         const float floorDb = model.weights->floorDb;
         const float lowest = 0.25f * dbToGain(floorDb);
-        for (std::size_t k = 0; k < kBins; ++k) {
-            const float cut = std::max(floorDb, amount * cutsDb[k]);
-            logMagnitude[k] = std::log(std::max(lowest, dbToGain(cut)));
+#if BRACKMOORE_DSP_AVX2
+        if (vectorPath == VectorPath::avx2) {
+            wideLogMagnitude(floorDb, std::log(lowest));
+        } else
+#endif
+        {
+            for (std::size_t k = 0; k < kBins; ++k) {
+                const float cut = std::max(floorDb, amount * cutsDb[k]);
+                logMagnitude[k] = std::log(std::max(lowest, dbToGain(cut)));
+            }
         }
 
         if (primed) std::memcpy(previousTaps, currentTaps, sizeof currentTaps);
@@ -202,11 +238,22 @@ public:
     // exp(logMagnitude[k]) and whose phase is the minimum phase.
     void buildMinimumPhase() noexcept {
         std::memset(zeroPhase, 0, sizeof zeroPhase);
-        transform.inverse(logMagnitude, zeroPhase, cepstrum);
-        bandgainminphase::foldCepstrum<FftSize>(cepstrum, foldedCepstrum);
-        transform.forward(foldedCepstrum, spectrumReal, spectrumImag);
-        bandgainminphase::complexExp<kBins>(spectrumReal, spectrumImag);
-        transform.inverse(spectrumReal, spectrumImag, impulse);
+#if BRACKMOORE_DSP_AVX2
+        if (vectorPath == VectorPath::avx2) {
+            wideTransform.inverse(logMagnitude, zeroPhase, cepstrum);
+            bandgainminphase::foldCepstrum<FftSize>(cepstrum, foldedCepstrum);
+            wideTransform.forward(foldedCepstrum, spectrumReal, spectrumImag);
+            wideComplexExp();
+            wideTransform.inverse(spectrumReal, spectrumImag, impulse);
+        } else
+#endif
+        {
+            transform.inverse(logMagnitude, zeroPhase, cepstrum);
+            bandgainminphase::foldCepstrum<FftSize>(cepstrum, foldedCepstrum);
+            transform.forward(foldedCepstrum, spectrumReal, spectrumImag);
+            bandgainminphase::complexExp<kBins>(spectrumReal, spectrumImag);
+            transform.inverse(spectrumReal, spectrumImag, impulse);
+        }
 
         bool finite = true;
         for (std::size_t n = 0; n < Taps; ++n) {
@@ -216,8 +263,56 @@ public:
         if (!finite) setIdentity(currentTaps);
     }
 
-    // The channel's latest input; the 512 before it lie below it in memory.
-    const float* newestInput(std::size_t c) const noexcept { return &history[c][historyWrite + Taps]; }
+    // The channel's latest input; the ones before it lie above it in memory.
+    const float* newestInput(std::size_t c) const noexcept { return &history[c][historyWrite]; }
+
+#if BRACKMOORE_DSP_AVX2
+    // The bins in whole groups of eight, the last bin on its own.
+    static constexpr std::size_t kWideBins = (kBins - 1) / 8 * 8;
+
+    BRACKMOORE_AVX2_FMA void wideFeatures() noexcept {
+        const __m256 tiny = _mm256_set1_ps(1e-12f), log10e = _mm256_set1_ps(0.434294481903251828f);
+        const __m256 two = _mm256_set1_ps(2.0f), third = _mm256_set1_ps(1.0f / 3.0f);
+        for (std::size_t k = 0; k < kWideBins; k += 8) {
+            const __m256 re = _mm256_loadu_ps(spectrumReal + k), im = _mm256_loadu_ps(spectrumImag + k);
+            const __m256 p = _mm256_fmadd_ps(re, re, _mm256_mul_ps(im, im));
+            _mm256_storeu_ps(power + k, p);
+            const __m256 l = _mm256_mul_ps(vecmath::log(_mm256_add_ps(p, tiny)), log10e);
+            // (log10 p + 6) / 3 = log10 p / 3 + 2
+            _mm256_storeu_ps(features.data() + k, _mm256_fmadd_ps(l, third, two));
+        }
+        for (std::size_t k = kWideBins; k < kBins; ++k) {
+            power[k] = spectrumReal[k] * spectrumReal[k] + spectrumImag[k] * spectrumImag[k];
+            features[k] = (std::log10(power[k] + 1e-12f) + 6.0f) / 3.0f;
+        }
+    }
+
+    // ln of the cut's gain is the cut in dB times ln(10) / 20; the floor of
+    // the plain path (a quarter of the floor gain) stays as the lower bound.
+    BRACKMOORE_AVX2_FMA void wideLogMagnitude(float floorDb, float lowestLog) noexcept {
+        const __m256 f = _mm256_set1_ps(floorDb), a = _mm256_set1_ps(amount);
+        const __m256 lo = _mm256_set1_ps(lowestLog), k = _mm256_set1_ps(0.115129254649702284f);
+        for (std::size_t i = 0; i < kWideBins; i += 8) {
+            const __m256 cut = _mm256_max_ps(_mm256_mul_ps(a, _mm256_loadu_ps(cutsDb.data() + i)), f);
+            _mm256_storeu_ps(logMagnitude + i, _mm256_max_ps(_mm256_mul_ps(cut, k), lo));
+        }
+        for (std::size_t i = kWideBins; i < kBins; ++i) {
+            const float cut = std::max(floorDb, amount * cutsDb[i]);
+            logMagnitude[i] = std::max(lowestLog, cut * 0.115129254649702284f);
+        }
+    }
+
+    BRACKMOORE_AVX2_FMA void wideComplexExp() noexcept {
+        for (std::size_t k = 0; k < kWideBins; k += 8) {
+            const __m256 m = vecmath::exp(_mm256_loadu_ps(spectrumReal + k));
+            __m256 sn, cs;
+            vecmath::sincos(_mm256_loadu_ps(spectrumImag + k), sn, cs);
+            _mm256_storeu_ps(spectrumReal + k, _mm256_mul_ps(m, cs));
+            _mm256_storeu_ps(spectrumImag + k, _mm256_mul_ps(m, sn));
+        }
+        bandgainminphase::complexExp<kBins - kWideBins>(spectrumReal + kWideBins, spectrumImag + kWideBins);
+    }
+#endif
 
     static void setIdentity(float (&taps)[Taps]) noexcept {
         std::memset(taps, 0, sizeof taps);

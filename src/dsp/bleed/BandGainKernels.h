@@ -2,14 +2,13 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define BRACKMOORE_BANDGAIN_AVX2 1
-#endif
+#include "dsp/CpuFeatures.h"
+#include "dsp/VectorMath.h"
 
-// Inner loops of the bleed gate and its model. Lanes only ever run side by
-// side: every lane does exactly the multiply and the add a plain scalar loop
-// would do, in the same order, so results do not depend on the vector width.
+// Inner loops of the bleed gate and its model. In the narrow (baseline)
+// loops lanes only ever run side by side: every lane does exactly the
+// multiply and the add a plain scalar loop would do, in the same order, so
+// they give the plain loops' bits on any processor.
 namespace brackmoore::dsp::bandgainkernels {
 
 typedef float Vec4 __attribute__((vector_size(16)));
@@ -88,22 +87,18 @@ inline float reduceLanes(Vec4 s0, Vec4 s1, Vec4 s2, Vec4 s3) noexcept {
     return reduceLanes(lanes);
 }
 
-inline Vec4 reversed4(const float* p) noexcept {
-    return Vec4{p[3], p[2], p[1], p[0]};
-}
-
-// Sum over k < Taps of taps[k] * newest[-k]: newest points at the latest
-// input, older inputs lie below it in memory.
+// Sum over k < Taps of taps[k] * newest[k]: newest points at the latest
+// input, older inputs lie above it in memory.
 template <std::size_t Taps>
 inline float convolveNarrow(const float* taps, const float* newest) noexcept {
     static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     Vec4 s0{}, s1{}, s2{}, s3{};
     for (std::size_t k = 0; k < Taps; k += kTapLanes) {
-        const float* x = newest - k;
-        s0 += load4(taps + k) * reversed4(x - 3);
-        s1 += load4(taps + k + 4) * reversed4(x - 7);
-        s2 += load4(taps + k + 8) * reversed4(x - 11);
-        s3 += load4(taps + k + 12) * reversed4(x - 15);
+        const float* x = newest + k;
+        s0 += load4(taps + k) * load4(x);
+        s1 += load4(taps + k + 4) * load4(x + 4);
+        s2 += load4(taps + k + 8) * load4(x + 8);
+        s3 += load4(taps + k + 12) * load4(x + 12);
     }
     return reduceLanes(s0, s1, s2, s3);
 }
@@ -115,9 +110,8 @@ inline void convolvePairNarrow(const float* tapsA, const float* tapsB, const flo
     static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     Vec4 a0{}, a1{}, a2{}, a3{}, b0{}, b1{}, b2{}, b3{};
     for (std::size_t k = 0; k < Taps; k += kTapLanes) {
-        const float* x = newest - k;
-        const Vec4 x0 = reversed4(x - 3), x1 = reversed4(x - 7);
-        const Vec4 x2 = reversed4(x - 11), x3 = reversed4(x - 15);
+        const float* x = newest + k;
+        const Vec4 x0 = load4(x), x1 = load4(x + 4), x2 = load4(x + 8), x3 = load4(x + 12);
         a0 += load4(tapsA + k) * x0;
         a1 += load4(tapsA + k + 4) * x1;
         a2 += load4(tapsA + k + 8) * x2;
@@ -131,135 +125,177 @@ inline void convolvePairNarrow(const float* tapsA, const float* tapsB, const flo
     b = reduceLanes(b0, b1, b2, b3);
 }
 
-#if BRACKMOORE_BANDGAIN_AVX2
-// The same loops eight lanes wide, for processors that have AVX2. Plain
-// multiplies and adds only (no fused multiply-add), so the bits match.
-__attribute__((target("avx2"))) inline void accumulateRowsWide(const float* packed,
-                                                               std::size_t paddedRowCount,
-                                                               std::size_t cols, const float* x,
-                                                               float* sums) noexcept {
+#if BRACKMOORE_DSP_AVX2
+// The model's sums on the AVX2 path: eight lanes, fused multiply-adds and the
+// columns split between two sets of running sums (added at the end), so they
+// differ from the narrow loop by rounding only.
+BRACKMOORE_AVX2_FMA inline void accumulateRowsFused(const float* packed, std::size_t paddedRowCount,
+                                                    std::size_t cols, const float* x, float* sums) noexcept {
     for (std::size_t g = 0; g < paddedRowCount / kRowGroup; ++g) {
         float* s = sums + g * kRowGroup;
         __m256 a0 = _mm256_loadu_ps(s), a1 = _mm256_loadu_ps(s + 8);
         __m256 a2 = _mm256_loadu_ps(s + 16), a3 = _mm256_loadu_ps(s + 24);
+        __m256 b0 = _mm256_setzero_ps(), b1 = b0, b2 = b0, b3 = b0;
         const float* p = packed + g * cols * kRowGroup;
-        for (std::size_t j = 0; j < cols; ++j, p += kRowGroup) {
-            const __m256 xj = _mm256_set1_ps(x[j]);
-            a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(p), xj));
-            a1 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_loadu_ps(p + 8), xj));
-            a2 = _mm256_add_ps(a2, _mm256_mul_ps(_mm256_loadu_ps(p + 16), xj));
-            a3 = _mm256_add_ps(a3, _mm256_mul_ps(_mm256_loadu_ps(p + 24), xj));
+        std::size_t j = 0;
+        for (; j + 1 < cols; j += 2, p += 2 * kRowGroup) {
+            const __m256 x0 = _mm256_set1_ps(x[j]), x1 = _mm256_set1_ps(x[j + 1]);
+            a0 = _mm256_fmadd_ps(_mm256_load_ps(p), x0, a0);
+            a1 = _mm256_fmadd_ps(_mm256_load_ps(p + 8), x0, a1);
+            a2 = _mm256_fmadd_ps(_mm256_load_ps(p + 16), x0, a2);
+            a3 = _mm256_fmadd_ps(_mm256_load_ps(p + 24), x0, a3);
+            b0 = _mm256_fmadd_ps(_mm256_load_ps(p + 32), x1, b0);
+            b1 = _mm256_fmadd_ps(_mm256_load_ps(p + 40), x1, b1);
+            b2 = _mm256_fmadd_ps(_mm256_load_ps(p + 48), x1, b2);
+            b3 = _mm256_fmadd_ps(_mm256_load_ps(p + 56), x1, b3);
         }
-        _mm256_storeu_ps(s, a0), _mm256_storeu_ps(s + 8, a1);
-        _mm256_storeu_ps(s + 16, a2), _mm256_storeu_ps(s + 24, a3);
+        if (j < cols) {
+            const __m256 x0 = _mm256_set1_ps(x[j]);
+            a0 = _mm256_fmadd_ps(_mm256_load_ps(p), x0, a0);
+            a1 = _mm256_fmadd_ps(_mm256_load_ps(p + 8), x0, a1);
+            a2 = _mm256_fmadd_ps(_mm256_load_ps(p + 16), x0, a2);
+            a3 = _mm256_fmadd_ps(_mm256_load_ps(p + 24), x0, a3);
+        }
+        _mm256_storeu_ps(s, _mm256_add_ps(a0, b0)), _mm256_storeu_ps(s + 8, _mm256_add_ps(a1, b1));
+        _mm256_storeu_ps(s + 16, _mm256_add_ps(a2, b2)), _mm256_storeu_ps(s + 24, _mm256_add_ps(a3, b3));
     }
 }
 
-// Eight inputs ending at p (p[0] the newest), newest first.
-__attribute__((target("avx2"))) inline __m256 reversed8(const float* p) noexcept {
-    return _mm256_permutevar8x32_ps(_mm256_loadu_ps(p - 7), _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
-}
-
-template <std::size_t Taps>
-__attribute__((target("avx2"))) inline void convolvePairWide(const float* tapsA, const float* tapsB,
-                                                             const float* newest, float& a,
-                                                             float& b) noexcept {
-    __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
-    for (std::size_t k = 0; k < Taps; k += kTapLanes) {
-        const __m256 x0 = reversed8(newest - k), x1 = reversed8(newest - k - 8);
-        a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(tapsA + k), x0));
-        a1 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_loadu_ps(tapsA + k + 8), x1));
-        b0 = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_loadu_ps(tapsB + k), x0));
-        b1 = _mm256_add_ps(b1, _mm256_mul_ps(_mm256_loadu_ps(tapsB + k + 8), x1));
-    }
+// The filter sums eight lanes wide, with the narrow loops' sixteen partial
+// sums (taps k mod 16) and plain multiplies and adds, so they give the same
+// bits as the narrow loops. Compiled for AVX2 without FMA, so the compiler
+// cannot fuse the multiplies into the adds.
+__attribute__((target("avx2"))) inline float reduceWide(__m256 low, __m256 high) noexcept {
     float lanes[16];
-    _mm256_storeu_ps(lanes, a0), _mm256_storeu_ps(lanes + 8, a1);
-    a = reduceLanes(lanes);
-    _mm256_storeu_ps(lanes, b0), _mm256_storeu_ps(lanes + 8, b1);
-    b = reduceLanes(lanes);
+    _mm256_storeu_ps(lanes, low);
+    _mm256_storeu_ps(lanes + 8, high);
+    return reduceLanes(lanes);
 }
 
-// Both tap sets over two channels' inputs at once, sharing the tap loads.
-template <std::size_t Taps>
-__attribute__((target("avx2"))) inline void convolvePairTwoWide(const float* tapsA,
-                                                                const float* tapsB,
-                                                                const float* newest0,
-                                                                const float* newest1, float* sums) noexcept {
-    __m256 a00 = _mm256_setzero_ps(), a01 = a00, b00 = a00, b01 = a00;
-    __m256 a10 = a00, a11 = a00, b10 = a00, b11 = a00;
-    for (std::size_t k = 0; k < Taps; k += kTapLanes) {
-        const __m256 ta0 = _mm256_loadu_ps(tapsA + k), ta1 = _mm256_loadu_ps(tapsA + k + 8);
-        const __m256 tb0 = _mm256_loadu_ps(tapsB + k), tb1 = _mm256_loadu_ps(tapsB + k + 8);
-        const __m256 x00 = reversed8(newest0 - k), x01 = reversed8(newest0 - k - 8);
-        const __m256 x10 = reversed8(newest1 - k), x11 = reversed8(newest1 - k - 8);
-        a00 = _mm256_add_ps(a00, _mm256_mul_ps(ta0, x00));
-        a01 = _mm256_add_ps(a01, _mm256_mul_ps(ta1, x01));
-        b00 = _mm256_add_ps(b00, _mm256_mul_ps(tb0, x00));
-        b01 = _mm256_add_ps(b01, _mm256_mul_ps(tb1, x01));
-        a10 = _mm256_add_ps(a10, _mm256_mul_ps(ta0, x10));
-        a11 = _mm256_add_ps(a11, _mm256_mul_ps(ta1, x11));
-        b10 = _mm256_add_ps(b10, _mm256_mul_ps(tb0, x10));
-        b11 = _mm256_add_ps(b11, _mm256_mul_ps(tb1, x11));
-    }
-    float lanes[16];
-    _mm256_storeu_ps(lanes, a00), _mm256_storeu_ps(lanes + 8, a01), sums[0] = reduceLanes(lanes);
-    _mm256_storeu_ps(lanes, b00), _mm256_storeu_ps(lanes + 8, b01), sums[1] = reduceLanes(lanes);
-    _mm256_storeu_ps(lanes, a10), _mm256_storeu_ps(lanes + 8, a11), sums[2] = reduceLanes(lanes);
-    _mm256_storeu_ps(lanes, b10), _mm256_storeu_ps(lanes + 8, b11), sums[3] = reduceLanes(lanes);
+__attribute__((target("avx2"))) inline __m256 multiplyAdd(__m256 sum, __m256 a, __m256 b) noexcept {
+    return _mm256_add_ps(sum, _mm256_mul_ps(a, b));
 }
 
 template <std::size_t Taps>
 __attribute__((target("avx2"))) inline float convolveWide(const float* taps, const float* newest) noexcept {
+    static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     __m256 s0 = _mm256_setzero_ps(), s1 = s0;
     for (std::size_t k = 0; k < Taps; k += kTapLanes) {
-        s0 = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_loadu_ps(taps + k), reversed8(newest - k)));
-        s1 = _mm256_add_ps(s1, _mm256_mul_ps(_mm256_loadu_ps(taps + k + 8), reversed8(newest - k - 8)));
+        s0 = multiplyAdd(s0, _mm256_load_ps(taps + k), _mm256_loadu_ps(newest + k));
+        s1 = multiplyAdd(s1, _mm256_load_ps(taps + k + 8), _mm256_loadu_ps(newest + k + 8));
     }
-    float lanes[16];
-    _mm256_storeu_ps(lanes, s0), _mm256_storeu_ps(lanes + 8, s1);
-    return reduceLanes(lanes);
+    return reduceWide(s0, s1);
 }
 
-// A plain read of a table libgcc fills at load time: no lock, no call.
-inline bool wideVectors() noexcept { return __builtin_cpu_supports("avx2"); }
-#else
-inline bool wideVectors() noexcept { return false; }
+// Both tap sets over one channel's inputs.
+template <std::size_t Taps>
+__attribute__((target("avx2"))) inline void convolvePairWide(const float* tapsA, const float* tapsB, const float* newest,
+                                                 float& a, float& b) noexcept {
+    static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
+    for (std::size_t k = 0; k < Taps; k += kTapLanes) {
+        const __m256 x0 = _mm256_loadu_ps(newest + k), x1 = _mm256_loadu_ps(newest + k + 8);
+        a0 = multiplyAdd(a0, _mm256_load_ps(tapsA + k), x0);
+        a1 = multiplyAdd(a1, _mm256_load_ps(tapsA + k + 8), x1);
+        b0 = multiplyAdd(b0, _mm256_load_ps(tapsB + k), x0);
+        b1 = multiplyAdd(b1, _mm256_load_ps(tapsB + k + 8), x1);
+    }
+    a = reduceWide(a0, a1);
+    b = reduceWide(b0, b1);
+}
+
+// One tap set over two channels' inputs, sharing the tap loads.
+template <std::size_t Taps>
+__attribute__((target("avx2"))) inline void convolveTwoWide(const float* taps, const float* newest0, const float* newest1,
+                                                float* sums) noexcept {
+    static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
+    for (std::size_t k = 0; k < Taps; k += kTapLanes) {
+        const __m256 t0 = _mm256_load_ps(taps + k), t1 = _mm256_load_ps(taps + k + 8);
+        a0 = multiplyAdd(a0, t0, _mm256_loadu_ps(newest0 + k));
+        a1 = multiplyAdd(a1, t1, _mm256_loadu_ps(newest0 + k + 8));
+        b0 = multiplyAdd(b0, t0, _mm256_loadu_ps(newest1 + k));
+        b1 = multiplyAdd(b1, t1, _mm256_loadu_ps(newest1 + k + 8));
+    }
+    sums[0] = reduceWide(a0, a1);
+    sums[1] = reduceWide(b0, b1);
+}
+
+// Both tap sets over two channels' inputs: sums = {a, b} of the first input,
+// then {a, b} of the second.
+template <std::size_t Taps>
+__attribute__((target("avx2"))) inline void convolvePairTwoWide(const float* tapsA, const float* tapsB, const float* newest0,
+                                                    const float* newest1, float* sums) noexcept {
+    static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
+    __m256 a00 = _mm256_setzero_ps(), a01 = a00, b00 = a00, b01 = a00;
+    __m256 a10 = a00, a11 = a00, b10 = a00, b11 = a00;
+    for (std::size_t k = 0; k < Taps; k += kTapLanes) {
+        const __m256 ta0 = _mm256_load_ps(tapsA + k), ta1 = _mm256_load_ps(tapsA + k + 8);
+        const __m256 tb0 = _mm256_load_ps(tapsB + k), tb1 = _mm256_load_ps(tapsB + k + 8);
+        const __m256 x00 = _mm256_loadu_ps(newest0 + k), x01 = _mm256_loadu_ps(newest0 + k + 8);
+        const __m256 x10 = _mm256_loadu_ps(newest1 + k), x11 = _mm256_loadu_ps(newest1 + k + 8);
+        a00 = multiplyAdd(a00, ta0, x00);
+        a01 = multiplyAdd(a01, ta1, x01);
+        b00 = multiplyAdd(b00, tb0, x00);
+        b01 = multiplyAdd(b01, tb1, x01);
+        a10 = multiplyAdd(a10, ta0, x10);
+        a11 = multiplyAdd(a11, ta1, x11);
+        b10 = multiplyAdd(b10, tb0, x10);
+        b11 = multiplyAdd(b11, tb1, x11);
+    }
+    sums[0] = reduceWide(a00, a01);
+    sums[1] = reduceWide(b00, b01);
+    sums[2] = reduceWide(a10, a11);
+    sums[3] = reduceWide(b10, b11);
+}
 #endif
 
-inline void accumulateRows(const float* packed, std::size_t paddedRowCount, std::size_t cols,
+// The path's kernel; the wide ones need 32-byte aligned tap and row tables.
+inline void accumulateRows(VectorPath path, const float* packed, std::size_t paddedRowCount, std::size_t cols,
                            const float* x, float* sums) noexcept {
-#if BRACKMOORE_BANDGAIN_AVX2
-    if (wideVectors()) return accumulateRowsWide(packed, paddedRowCount, cols, x, sums);
+#if BRACKMOORE_DSP_AVX2
+    if (path == VectorPath::avx2) return accumulateRowsFused(packed, paddedRowCount, cols, x, sums);
 #endif
     accumulateRowsNarrow(packed, paddedRowCount, cols, x, sums);
 }
 
 template <std::size_t Taps>
-inline float convolve(const float* taps, const float* newest) noexcept {
-#if BRACKMOORE_BANDGAIN_AVX2
-    if (wideVectors()) return convolveWide<Taps>(taps, newest);
+inline float convolve(VectorPath path, const float* taps, const float* newest) noexcept {
+#if BRACKMOORE_DSP_AVX2
+    if (path == VectorPath::avx2) return convolveWide<Taps>(taps, newest);
 #endif
     return convolveNarrow<Taps>(taps, newest);
 }
 
 template <std::size_t Taps>
-inline void convolvePair(const float* tapsA, const float* tapsB, const float* newest, float& a,
+inline void convolvePair(VectorPath path, const float* tapsA, const float* tapsB, const float* newest, float& a,
                          float& b) noexcept {
-#if BRACKMOORE_BANDGAIN_AVX2
-    if (wideVectors()) return convolvePairWide<Taps>(tapsA, tapsB, newest, a, b);
+#if BRACKMOORE_DSP_AVX2
+    if (path == VectorPath::avx2) return convolvePairWide<Taps>(tapsA, tapsB, newest, a, b);
 #endif
     convolvePairNarrow<Taps>(tapsA, tapsB, newest, a, b);
 }
 
 // sums = {a, b} of the first input, then {a, b} of the second.
 template <std::size_t Taps>
-inline void convolvePairTwo(const float* tapsA, const float* tapsB, const float* newest0,
+inline void convolvePairTwo(VectorPath path, const float* tapsA, const float* tapsB, const float* newest0,
                             const float* newest1, float* sums) noexcept {
-#if BRACKMOORE_BANDGAIN_AVX2
-    if (wideVectors()) return convolvePairTwoWide<Taps>(tapsA, tapsB, newest0, newest1, sums);
+#if BRACKMOORE_DSP_AVX2
+    if (path == VectorPath::avx2) return convolvePairTwoWide<Taps>(tapsA, tapsB, newest0, newest1, sums);
 #endif
     convolvePairNarrow<Taps>(tapsA, tapsB, newest0, sums[0], sums[1]);
     convolvePairNarrow<Taps>(tapsA, tapsB, newest1, sums[2], sums[3]);
+}
+
+// sums = the sum over the first input, then over the second.
+template <std::size_t Taps>
+inline void convolveTwo(VectorPath path, const float* taps, const float* newest0, const float* newest1,
+                        float* sums) noexcept {
+#if BRACKMOORE_DSP_AVX2
+    if (path == VectorPath::avx2) return convolveTwoWide<Taps>(taps, newest0, newest1, sums);
+#endif
+    sums[0] = convolveNarrow<Taps>(taps, newest0);
+    sums[1] = convolveNarrow<Taps>(taps, newest1);
 }
 
 } // namespace brackmoore::dsp::bandgainkernels

@@ -1,8 +1,11 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 
+#include "dsp/CpuFeatures.h"
+#include "dsp/VectorMath.h"
 #include "dsp/bleed/BandGainKernels.h"
 #include "dsp/bleed/BandGainWeights.h"
 
@@ -10,8 +13,10 @@ namespace brackmoore::dsp {
 
 // The small recurrent network behind the bleed gate: a dense tanh layer, two
 // stacked gated recurrent layers and a sigmoid output scaled to a cut in dB
-// per bin. Single precision throughout; every dot product starts from its
-// bias and adds its terms in index order.
+// per bin. Single precision throughout. On the baseline path every dot
+// product starts from its bias and adds its terms in index order; the AVX2
+// path fuses the multiply-adds and takes the activations eight at a time,
+// which differs by rounding only.
 template <std::size_t Bins, std::size_t Hidden>
 class BandGainModel {
 public:
@@ -21,6 +26,8 @@ public:
     // Installed once by the owner before audio runs; not owned. The record must
     // not change while installed: the model keeps a re-ordered copy of it.
     const Weights* weights = nullptr;
+    // Chosen when the model is made; the owner may set it again when it is prepared.
+    VectorPath vectorPath = chosenVectorPath();
     std::array<float, Hidden> dense{};
     std::array<float, Hidden> state1{};
     std::array<float, Hidden> state2{};
@@ -43,8 +50,20 @@ public:
         const Weights& w = *weights;
 
         for (std::size_t i = 0; i < Hidden; ++i) denseSums[i] = w.inputBias[i];
-        bandgainkernels::accumulateRows(packed.input, kHiddenRows, Bins, features.data(),
+        bandgainkernels::accumulateRows(vectorPath, packed.input, kHiddenRows, Bins, features.data(),
                                         denseSums.data());
+#if BRACKMOORE_DSP_AVX2
+        if (vectorPath == VectorPath::avx2) {
+            wideTanh(denseSums.data(), dense.data());
+            recurrentLayerWide(packed.gru1Input, packed.gru1Hidden, w.gru1InputBias, w.gru1HiddenBias, dense, state1);
+            recurrentLayerWide(packed.gru2Input, packed.gru2Hidden, w.gru2InputBias, w.gru2HiddenBias, state1, state2);
+            for (std::size_t k = 0; k < Bins; ++k) outputSums[k] = w.outputBias[k];
+            bandgainkernels::accumulateRows(vectorPath, packed.output, kBinRows, Hidden, state2.data(),
+                                            outputSums.data());
+            wideScaledSigmoid(outputSums.data(), w.floorDb, cutsDb.data());
+            return true;
+        }
+#endif
         for (std::size_t i = 0; i < Hidden; ++i) dense[i] = std::tanh(denseSums[i]);
 
         recurrentLayer(packed.gru1Input, packed.gru1Hidden, w.gru1InputBias, w.gru1HiddenBias,
@@ -53,7 +72,7 @@ public:
                        state1, state2);
 
         for (std::size_t k = 0; k < Bins; ++k) outputSums[k] = w.outputBias[k];
-        bandgainkernels::accumulateRows(packed.output, kBinRows, Hidden, state2.data(),
+        bandgainkernels::accumulateRows(vectorPath, packed.output, kBinRows, Hidden, state2.data(),
                                         outputSums.data());
         for (std::size_t k = 0; k < Bins; ++k) cutsDb[k] = w.floorDb * sigmoid(outputSums[k]);
         return true;
@@ -78,11 +97,11 @@ private:
                         std::array<float, Hidden>& h) noexcept {
         for (std::size_t r = 0; r < 2 * Hidden; ++r) inputSums[r] = inputBias[r] + hiddenBias[r];
         for (std::size_t r = 2 * Hidden; r < kGates; ++r) inputSums[r] = inputBias[r];
-        bandgainkernels::accumulateRows(packedInput, kGateRows, Hidden, x.data(), inputSums.data());
+        bandgainkernels::accumulateRows(vectorPath, packedInput, kGateRows, Hidden, x.data(), inputSums.data());
 
         for (std::size_t r = 0; r < 2 * Hidden; ++r) hiddenSums[r] = inputSums[r];
         for (std::size_t r = 2 * Hidden; r < kGates; ++r) hiddenSums[r] = hiddenBias[r];
-        bandgainkernels::accumulateRows(packedHidden, kGateRows, Hidden, h.data(), hiddenSums.data());
+        bandgainkernels::accumulateRows(vectorPath, packedHidden, kGateRows, Hidden, h.data(), hiddenSums.data());
 
         for (std::size_t i = 0; i < Hidden; ++i) {
             resetGate[i] = sigmoid(hiddenSums[i]);
@@ -95,6 +114,51 @@ private:
             h[i] = updateGate[i] * h[i] + (1.0f - updateGate[i]) * n;
         }
     }
+
+#if BRACKMOORE_DSP_AVX2
+    static_assert(Hidden % 8 == 0, "the wide activations take eight units at a time");
+
+    BRACKMOORE_AVX2_FMA void wideTanh(const float* in, float* out) noexcept {
+        for (std::size_t i = 0; i < Hidden; i += 8) _mm256_storeu_ps(out + i, vecmath::tanh(_mm256_loadu_ps(in + i)));
+    }
+
+    // floorDb * sigmoid over the padded sums; the padding lanes are computed and dropped.
+    BRACKMOORE_AVX2_FMA void wideScaledSigmoid(float* sums, float floorDb, float* cuts) noexcept {
+        const __m256 f = _mm256_set1_ps(floorDb);
+        for (std::size_t k = 0; k < kBinRows; k += 8)
+            _mm256_storeu_ps(sums + k, _mm256_mul_ps(f, vecmath::sigmoid(_mm256_loadu_ps(sums + k))));
+        std::copy(sums, sums + Bins, cuts);
+    }
+
+    // The same layer as recurrentLayer, with the wide sums and activations.
+    BRACKMOORE_AVX2_FMA void recurrentLayerWide(const float* packedInput, const float* packedHidden,
+                                                const float* inputBias, const float* hiddenBias,
+                                                const std::array<float, Hidden>& x,
+                                                std::array<float, Hidden>& h) noexcept {
+        for (std::size_t r = 0; r < 2 * Hidden; ++r) inputSums[r] = inputBias[r] + hiddenBias[r];
+        for (std::size_t r = 2 * Hidden; r < kGates; ++r) inputSums[r] = inputBias[r];
+        bandgainkernels::accumulateRowsFused(packedInput, kGateRows, Hidden, x.data(), inputSums.data());
+
+        for (std::size_t r = 0; r < 2 * Hidden; ++r) hiddenSums[r] = inputSums[r];
+        for (std::size_t r = 2 * Hidden; r < kGates; ++r) hiddenSums[r] = hiddenBias[r];
+        bandgainkernels::accumulateRowsFused(packedHidden, kGateRows, Hidden, h.data(), hiddenSums.data());
+
+        const __m256 one = _mm256_set1_ps(1.0f);
+        for (std::size_t i = 0; i < Hidden; i += 8) {
+            const __m256 reset = vecmath::sigmoid(_mm256_loadu_ps(&hiddenSums[i]));
+            const __m256 update = vecmath::sigmoid(_mm256_loadu_ps(&hiddenSums[Hidden + i]));
+            const __m256 ci = _mm256_loadu_ps(&inputSums[2 * Hidden + i]);
+            const __m256 ch = _mm256_loadu_ps(&hiddenSums[2 * Hidden + i]);
+            _mm256_storeu_ps(&resetGate[i], reset);
+            _mm256_storeu_ps(&updateGate[i], update);
+            _mm256_storeu_ps(&candidateInput[i], ci);
+            _mm256_storeu_ps(&candidateHidden[i], ch);
+            const __m256 n = vecmath::tanh(_mm256_fmadd_ps(reset, ch, ci));
+            const __m256 old = _mm256_loadu_ps(&h[i]);
+            _mm256_storeu_ps(&h[i], _mm256_fmadd_ps(update, old, _mm256_mul_ps(_mm256_sub_ps(one, update), n)));
+        }
+    }
+#endif
 
     void pack(const Weights& w) noexcept {
         using bandgainkernels::packRows;

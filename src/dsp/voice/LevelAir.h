@@ -174,6 +174,16 @@ public:
             }
         }
 
+        const unsigned restarted = finishFrame(bands, dry, peak, delta, voiceActivity);
+        for (std::size_t c = 0; c < activeChannels; ++c)
+            if (restarted & (1u << c)) bandState[c] = {};
+    }
+
+private:
+    // Everything after the band split: envelopes, gains, deltas and the
+    // per-frame glides. Returns the channels whose delta overflowed (bit c),
+    // whose band states the caller clears.
+    unsigned finishFrame(const Lanes* bands, const float* dry, Lanes peak, float* delta, float voiceActivity) noexcept {
         for (std::size_t k = 0; k < kBands; ++k) {
             const double p = static_cast<double>(peak[k]);
             const double coef = envelope[k] < p ? attack[k] : release[k];
@@ -182,13 +192,14 @@ public:
         if (counter == 0) recalculate(voiceActivity);
         if (++counter >= updateInterval) counter = 0;
 
+        unsigned restarted = 0;
         for (std::size_t c = 0; c < activeChannels; ++c) {
             const double sum = (gain[0] * static_cast<double>(bands[c][0]) + gain[1] * static_cast<double>(bands[c][1])) +
                                (gain[2] * static_cast<double>(bands[c][2]) + gain[3] * static_cast<double>(bands[c][3]));
             const float d = static_cast<float>((sum - static_cast<double>(dry[c])) * enable);
             if (!std::isfinite(d)) {
                 delta[c] = 0.0f;
-                bandState[c] = {};
+                restarted |= 1u << c;
                 envelope.fill(1e-6);
                 gainStep.fill(0.0);
                 gain.fill(1.0);
@@ -202,6 +213,89 @@ public:
         // Land exactly on the ends despite rounding, so a faded-out stage can sleep.
         if (enableStep < 0.0 && enable < 1e-9) enable = 0.0;
         if (enableStep > 0.0 && enable > 1.0 - 1e-9) enable = 1.0;
+        return restarted;
+    }
+
+    static constexpr int kStretch = 64;
+
+    // A stretch of a channel pair. First the band split of every frame, its
+    // six levels skewed by one frame each (level l works on frame j - l in
+    // step j), so the levels' recursions run side by side instead of one
+    // after another; then the rest of each frame in order. Every lane does
+    // exactly the per-frame arithmetic. An overflow, which clears a band
+    // state mid-stretch, sends the whole stretch through processFrame again
+    // from the state it started with.
+    void processPairStretch(const float* const* in, float* const* delta, const float* voiceActivity, int start,
+                            int len) noexcept {
+        const LevelAir saved = *this;
+        Lanes s1[kLevels], s2[kLevels];
+        loadLanes(bandState[0], bandState[1], s1, s2);
+        float dryA[kStretch], dryB[kStretch];
+        for (int i = 0; i < len; ++i) {
+            const float a = in[0][start + i], b = in[1][start + i];
+            dryA[i] = std::isfinite(a) ? a : 0.0f;
+            dryB[i] = std::isfinite(b) ? b : 0.0f;
+        }
+        Lanes low[kStretch], mid[kStretch], top[kStretch];  // levels 1, 3 and 5 of each frame
+        Lanes carry[kLevels]{};                             // each level's input for its next frame
+        for (int j = 0; j < len + static_cast<int>(kLevels) - 1; ++j) {
+            for (int l = static_cast<int>(kLevels) - 1; l >= 0; --l) {
+                const int f = j - l;
+                if (f < 0 || f >= len) continue;
+                const Lanes x = l == 0 ? Lanes{dryA[f], dryA[f], dryB[f], dryB[f]} : carry[l];
+                const Lanes y = passLanes(laneCoefficients[static_cast<std::size_t>(l / 2)], s1[l], s2[l], x);
+                switch (l) {
+                case 0: carry[1] = y; break;
+                case 1: low[f] = y, carry[2] = Lanes{y[1], y[1], y[3], y[3]}; break;
+                case 2: carry[3] = y; break;
+                case 3: mid[f] = y, carry[4] = Lanes{y[1], y[1], y[3], y[3]}; break;
+                case 4: carry[5] = y; break;
+                default: top[f] = y; break;
+                }
+            }
+        }
+        for (int i = 0; i < len; ++i) {
+            const Lanes lowMid = __builtin_shufflevector(low[i], mid[i], 0, 4, 2, 6);
+            const Lanes bands[2] = {__builtin_shufflevector(lowMid, top[i], 0, 1, 4, 5),
+                                    __builtin_shufflevector(lowMid, top[i], 2, 3, 6, 7)};
+            const Lanes peak = maxLanes(maxLanes(Lanes{}, absLanes(bands[0])), absLanes(bands[1]));
+            const float dry[2] = {dryA[i], dryB[i]};
+            float d[2];
+            if (finishFrame(bands, dry, peak, d, voiceActivity[start + i]) != 0) {
+                *this = saved;
+                for (int k = 0; k < len; ++k) {
+                    const float x[2] = {in[0][start + k], in[1][start + k]};
+                    float dk[2];
+                    processFrame(x, dk, voiceActivity[start + k]);
+                    delta[0][start + k] = dk[0];
+                    delta[1][start + k] = dk[1];
+                }
+                return;
+            }
+            delta[0][start + i] = d[0];
+            delta[1][start + i] = d[1];
+        }
+        storeLanes(s1, s2, bandState[0], bandState[1], true);
+    }
+
+public:
+
+    // processFrame over n frames of channel arrays (the first activeChannels
+    // of them), with each frame's voice activity; the same results.
+    void processBlock(const float* const* in, float* const* delta, const float* voiceActivity, int n) noexcept {
+        if constexpr (MaxChannels >= 2) {
+            if (activeChannels == 2) {
+                for (int start = 0; start < n; start += kStretch)
+                    processPairStretch(in, delta, voiceActivity, start, std::min(kStretch, n - start));
+                return;
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            float x[MaxChannels], d[MaxChannels];
+            for (std::size_t c = 0; c < activeChannels; ++c) x[c] = in[c][i];
+            processFrame(x, d, voiceActivity[i]);
+            for (std::size_t c = 0; c < activeChannels; ++c) delta[c][i] = d[c];
+        }
     }
 
     void recalculate(float voiceActivity) noexcept {
@@ -250,23 +344,16 @@ private:
         return y;
     }
 
-    void splitPair(float xa, float xb, BandState& stateA, BandState& stateB, Lanes& bandsA, Lanes& bandsB, bool pair) noexcept {
-        Lanes s1[kLevels], s2[kLevels];
+    static void loadLanes(const BandState& stateA, const BandState& stateB, Lanes* s1, Lanes* s2) noexcept {
         for (std::size_t l = 0; l < kLevels; ++l) {
             const Lanes a = load(&stateA[4 * l]);
             const Lanes b = load(&stateB[4 * l]);
             s1[l] = __builtin_shufflevector(a, b, 0, 1, 4, 5);
             s2[l] = __builtin_shufflevector(a, b, 2, 3, 6, 7);
         }
-        const Lanes l0 = passLanes(laneCoefficients[0], s1[0], s2[0], Lanes{xa, xa, xb, xb});
-        const Lanes l1 = passLanes(laneCoefficients[0], s1[1], s2[1], l0); // low band | above 80 Hz
-        const Lanes l2 = passLanes(laneCoefficients[1], s1[2], s2[2], Lanes{l1[1], l1[1], l1[3], l1[3]});
-        const Lanes l3 = passLanes(laneCoefficients[1], s1[3], s2[3], l2); // mid band | above 3 kHz
-        const Lanes l4 = passLanes(laneCoefficients[2], s1[4], s2[4], Lanes{l3[1], l3[1], l3[3], l3[3]});
-        const Lanes l5 = passLanes(laneCoefficients[2], s1[5], s2[5], l4); // presence | air
-        const Lanes lowMid = __builtin_shufflevector(l1, l3, 0, 4, 2, 6);
-        bandsA = __builtin_shufflevector(lowMid, l5, 0, 1, 4, 5); // low, mid, presence, air
-        bandsB = __builtin_shufflevector(lowMid, l5, 2, 3, 6, 7);
+    }
+
+    static void storeLanes(const Lanes* s1, const Lanes* s2, BandState& stateA, BandState& stateB, bool pair) noexcept {
         for (std::size_t l = 0; l < kLevels; ++l) {
             const Lanes a = __builtin_shufflevector(s1[l], s2[l], 0, 1, 4, 5);
             std::memcpy(&stateA[4 * l], &a, sizeof a);
@@ -276,6 +363,21 @@ private:
             const Lanes b = __builtin_shufflevector(s1[l], s2[l], 2, 3, 6, 7);
             std::memcpy(&stateB[4 * l], &b, sizeof b);
         }
+    }
+
+    void splitPair(float xa, float xb, BandState& stateA, BandState& stateB, Lanes& bandsA, Lanes& bandsB, bool pair) noexcept {
+        Lanes s1[kLevels], s2[kLevels];
+        loadLanes(stateA, stateB, s1, s2);
+        const Lanes l0 = passLanes(laneCoefficients[0], s1[0], s2[0], Lanes{xa, xa, xb, xb});
+        const Lanes l1 = passLanes(laneCoefficients[0], s1[1], s2[1], l0); // low band | above 80 Hz
+        const Lanes l2 = passLanes(laneCoefficients[1], s1[2], s2[2], Lanes{l1[1], l1[1], l1[3], l1[3]});
+        const Lanes l3 = passLanes(laneCoefficients[1], s1[3], s2[3], l2); // mid band | above 3 kHz
+        const Lanes l4 = passLanes(laneCoefficients[2], s1[4], s2[4], Lanes{l3[1], l3[1], l3[3], l3[3]});
+        const Lanes l5 = passLanes(laneCoefficients[2], s1[5], s2[5], l4); // presence | air
+        const Lanes lowMid = __builtin_shufflevector(l1, l3, 0, 4, 2, 6);
+        bandsA = __builtin_shufflevector(lowMid, l5, 0, 1, 4, 5); // low, mid, presence, air
+        bandsB = __builtin_shufflevector(lowMid, l5, 2, 3, 6, 7);
+        storeLanes(s1, s2, stateA, stateB, pair);
     }
 
     void designSplit(std::size_t split, double f) noexcept {

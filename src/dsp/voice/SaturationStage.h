@@ -185,6 +185,17 @@ public:
         }
     }
 
+    // processFrame over n frames of channel arrays (the first activeChannels
+    // of them), in place; the same results.
+    void processBlock(float* const* x, int n) noexcept {
+        for (int i = 0; i < n; ++i) {
+            float in[MaxChannels], out[MaxChannels];
+            for (std::size_t c = 0; c < activeChannels; ++c) in[c] = x[c][i];
+            processFrame(in, out);
+            for (std::size_t c = 0; c < activeChannels; ++c) x[c][i] = out[c];
+        }
+    }
+
 private:
     float wantedAmount() const noexcept { return std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f; }
 

@@ -97,6 +97,15 @@ public:
         return std::isfinite(y) ? y : dry;
     }
 
+    // processSample over n samples: x in place, keyed by key (which may be x),
+    // and the openness after each sample into openness.
+    void processBlock(float* x, const float* key, float* openness, int n) noexcept {
+        for (int i = 0; i < n; ++i) {
+            x[i] = processSample(x[i], key[i]);
+            openness[i] = this->openness;
+        }
+    }
+
 private:
     static float pole(float seconds, float rate) { return std::exp(-1.0f / std::max(1.0f, seconds * rate)); }
 };

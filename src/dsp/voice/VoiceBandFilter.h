@@ -143,6 +143,32 @@ public:
                            lowPassPreviousSections, lowPassCrossfade, lowPassCrossfadeStep);
     }
 
+    // The block forms: the per-sample steps over n samples in place, the same
+    // results, with the state kept in registers across the block.
+    void processHighPassBlock(float* x, int n) noexcept {
+        for (int i = 0; i < n; ++i) x[i] = processHighPass(x[i]);
+    }
+
+    void processLowPassBlock(float* x, int n) noexcept {
+        for (int i = 0; i < n; ++i) x[i] = processLowPass(x[i]);
+    }
+
+    // Two channels' filters over their blocks side by side, so the two
+    // recursions overlap; each exactly as its own block form.
+    static void processHighPassPair(VoiceBandFilter& a, VoiceBandFilter& b, float* xa, float* xb, int n) noexcept {
+        for (int i = 0; i < n; ++i) {
+            xa[i] = a.processHighPass(xa[i]);
+            xb[i] = b.processHighPass(xb[i]);
+        }
+    }
+
+    static void processLowPassPair(VoiceBandFilter& a, VoiceBandFilter& b, float* xa, float* xb, int n) noexcept {
+        for (int i = 0; i < n; ++i) {
+            xa[i] = a.processLowPass(xa[i]);
+            xb[i] = b.processLowPass(xb[i]);
+        }
+    }
+
 private:
     float highPassFadeTarget() const noexcept {
         return (highPassOn && settings.highPassMinimumHz < highPassCurrentHz) ? 1.0f : 0.0f;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BandGainBlobWriter.h"
+#include "dsp/PathComparison.h"
 #include "dsp/bleed/BandGainGate.h"
 #include "support/AllocationCounter.h"
 
@@ -316,6 +317,43 @@ TEST(BandGainGate, ChannelStateHandOverAndComparison) {
         g->processFrame(in, out);
         ASSERT_EQ(out[0], out[1]) << "frame " << n;
     }
+}
+
+// The AVX2 path against the baseline on a second of stereo noise and tones:
+// the same analyses, every cut within 0.01 dB, the output within -100 dB.
+TEST(BandGainGate, WidePathAgreesWithTheBaseline) {
+    if (!brackmoore::dsp::processorHasAvx2()) GTEST_SKIP() << "no AVX2 on this machine";
+    using brackmoore::dsp::VectorPath;
+    const auto w = randomWeights(39, 0.3f);
+    std::unique_ptr<Gate> plain, wide;
+    {
+        const tamberly::test::ForcedVectorPath forced(VectorPath::baseline);
+        plain = makeGate(w.get());
+    }
+    wide = makeGate(w.get());
+    ASSERT_EQ(plain->vectorPath, VectorPath::baseline);
+    ASSERT_EQ(wide->vectorPath, VectorPath::avx2);
+    plain->amount = wide->amount = 0.8f;
+    Signal s(12);
+    std::vector<float> a, b;
+    double worstCut = 0.0;
+    for (std::size_t n = 0; n < 48000; ++n) {
+        float in[2], outA[2], outB[2];
+        s.next(in);
+        const std::size_t before = plain->analysesRun;
+        plain->processFrame(in, outA);
+        wide->processFrame(in, outB);
+        a.insert(a.end(), outA, outA + 2);
+        b.insert(b.end(), outB, outB + 2);
+        if (plain->analysesRun != before)
+            for (std::size_t k = 0; k < Gate::kBins; ++k)
+                worstCut = std::max(worstCut, double(std::fabs(plain->cutsDb[k] - wide->cutsDb[k])));
+    }
+    EXPECT_EQ(plain->analysesRun, wide->analysesRun);
+    EXPECT_GT(plain->analysesRun, 300u);
+    EXPECT_LE(worstCut, 0.01) << "dB";
+    EXPECT_LE(tamberly::test::relativeRmsDb(a, b), -100.0);
+    EXPECT_NE(a, b) << "the wide path did not run";
 }
 
 TEST(BandGainGate, ProcessingAllocatesNothing) {

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "BandGainBlobWriter.h"
+#include "dsp/PathComparison.h"
 #include "dsp/bleed/BandGainModel.h"
 
 namespace {
@@ -75,6 +76,7 @@ struct ReferenceModel {
 };
 
 TEST(BandGainModel, MatchesThePlainNetworkBitForBit) {
+    const tamberly::test::ForcedVectorPath baseline(brackmoore::dsp::VectorPath::baseline);
     const auto w = randomWeights(21, 0.2f, -30.0f);
     for (const bool installed : {false, true}) {
         auto model = std::make_unique<Model>();
@@ -96,6 +98,34 @@ TEST(BandGainModel, MatchesThePlainNetworkBitForBit) {
     }
 }
 
+// The AVX2 path against the baseline over a long run from rest: the
+// recurrent states must not drift apart, and every cut stays within 0.01 dB.
+TEST(BandGainModel, WidePathAgreesWithTheBaseline) {
+    if (!brackmoore::dsp::processorHasAvx2()) GTEST_SKIP() << "no AVX2 on this machine";
+    using brackmoore::dsp::VectorPath;
+    const auto w = randomWeights(24, 0.2f, -40.0f);
+    auto plain = std::make_unique<Model>(), wide = std::make_unique<Model>();
+    plain->vectorPath = VectorPath::baseline;
+    wide->vectorPath = VectorPath::avx2;
+    plain->install(w.get());
+    wide->install(w.get());
+    double worstCut = 0.0, worstState = 0.0;
+    bool differs = false;
+    for (std::uint32_t t = 0; t < 400; ++t) {
+        const Features f = randomFeatures(500 + t);
+        Features a{}, b{};
+        ASSERT_TRUE(plain->step(f, a));
+        ASSERT_TRUE(wide->step(f, b));
+        differs = differs || !sameBits(a, b);
+        for (int k = 0; k < 513; ++k) worstCut = std::max(worstCut, double(std::fabs(a[k] - b[k])));
+        for (int i = 0; i < 128; ++i)
+            worstState = std::max(worstState, double(std::fabs(plain->state2[i] - wide->state2[i])));
+    }
+    EXPECT_TRUE(differs) << "the wide path did not run";
+    EXPECT_LE(worstCut, 0.01) << "dB";
+    EXPECT_LE(worstState, 1e-4);
+}
+
 TEST(BandGainModel, ZeroOutputLayerGivesHalfTheFloor) {
     auto w = randomWeights(22, 0.2f, -40.0f);
     std::memset(w->outputWeights, 0, sizeof w->outputWeights);
@@ -110,6 +140,7 @@ TEST(BandGainModel, ZeroOutputLayerGivesHalfTheFloor) {
 }
 
 TEST(BandGainModel, UpdateGateExtremesHoldOrReplaceTheState) {
+    const tamberly::test::ForcedVectorPath baseline(brackmoore::dsp::VectorPath::baseline);
     const auto normal = randomWeights(23, 0.2f);
     auto hold = randomWeights(23, 0.2f);
     auto replace = randomWeights(23, 0.2f);

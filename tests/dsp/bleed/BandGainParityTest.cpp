@@ -35,7 +35,7 @@ std::vector<std::vector<double>> readRows(const std::string& path) {
 }
 
 // The shipped model gives the cuts the training framework gave for the same
-// feature sequence, step after step from rest.
+// feature sequence, step after step from rest, on each vector path.
 TEST(BandGainParity, ShippedModelMatchesTheTrainingFramework) {
     auto weights = std::make_unique<Weights>();
     std::ifstream file(kResource, std::ios::binary);
@@ -46,24 +46,28 @@ TEST(BandGainParity, ShippedModelMatchesTheTrainingFramework) {
     const auto rows = readRows(kFixture);
     ASSERT_GE(rows.size(), 2u);
     ASSERT_EQ(rows.size() % 2, 0u);
-    auto model = std::make_unique<Model>();
-    model->install(weights.get());
-    double worst = 0.0, deepest = 0.0;
-    for (std::size_t step = 0; step < rows.size() / 2; ++step) {
-        const auto& f = rows[2 * step];
-        const auto& expected = rows[2 * step + 1];
-        ASSERT_EQ(f.size(), 513u);
-        ASSERT_EQ(expected.size(), 513u);
-        Row features{}, cuts{};
-        for (std::size_t k = 0; k < 513; ++k) features[k] = static_cast<float>(f[k]);
-        ASSERT_TRUE(model->step(features, cuts));
-        for (std::size_t k = 0; k < 513; ++k) {
-            worst = std::max(worst, std::fabs(cuts[k] - expected[k]));
-            deepest = std::min(deepest, expected[k]);
+    for (const auto path : {brackmoore::dsp::VectorPath::baseline, brackmoore::dsp::VectorPath::avx2}) {
+        if (path == brackmoore::dsp::VectorPath::avx2 && !brackmoore::dsp::processorHasAvx2()) continue;
+        auto model = std::make_unique<Model>();
+        model->vectorPath = path;
+        model->install(weights.get());
+        double worst = 0.0, deepest = 0.0;
+        for (std::size_t step = 0; step < rows.size() / 2; ++step) {
+            const auto& f = rows[2 * step];
+            const auto& expected = rows[2 * step + 1];
+            ASSERT_EQ(f.size(), 513u);
+            ASSERT_EQ(expected.size(), 513u);
+            Row features{}, cuts{};
+            for (std::size_t k = 0; k < 513; ++k) features[k] = static_cast<float>(f[k]);
+            ASSERT_TRUE(model->step(features, cuts));
+            for (std::size_t k = 0; k < 513; ++k) {
+                worst = std::max(worst, std::fabs(cuts[k] - expected[k]));
+                deepest = std::min(deepest, expected[k]);
+            }
         }
+        EXPECT_LE(worst, 1e-4) << "dB, path " << static_cast<int>(path);
+        EXPECT_LT(deepest, -1.0) << "the fixture should exercise real cuts";
     }
-    EXPECT_LE(worst, 1e-4) << "dB";
-    EXPECT_LT(deepest, -1.0) << "the fixture should exercise real cuts";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FeedbackTestSupport.h"
+#include "dsp/PathComparison.h"
 #include "support/AllocationCounter.h"
 
 namespace {
@@ -323,6 +324,20 @@ TEST(FeedbackNotchController, BringsAHowlingLoopBackDown) {
     EXPECT_LT(controlled[3], 0.01) << "down within a second";
     EXPECT_LT(controlled.back(), 0.01);
     EXPECT_LT(*std::max_element(controlled.begin() + 4, controlled.end()), 0.3);
+}
+
+// The stage hears its own notches, so any rounding change in it grows
+// through the loop: it must give the same bits whichever vector path the
+// processor offers.
+TEST(FeedbackNotchController, TheClosedLoopIsTheSameOnEveryVectorPath) {
+    std::vector<double> paths[2];
+    for (int p = 0; p < 2; ++p) {
+        const tamberly::test::ForcedVectorPath forced(p == 0 ? brackmoore::dsp::VectorPath::baseline
+                                                             : brackmoore::dsp::VectorPath::avx2);
+        paths[p] = closedLoopRms(true, 4);
+    }
+    ASSERT_EQ(paths[0].size(), paths[1].size());
+    EXPECT_EQ(std::memcmp(paths[0].data(), paths[1].data(), paths[0].size() * sizeof(double)), 0);
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+// Each voice stage's block form against its per-sample form: the same bits,
+// over blocks of several sizes, with a gliding cutoff, amounts that fade in
+// and out (so the saturation sleeps and wakes) and an overflowing input.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "dsp/voice/FilterSlopes.h"
+#include "dsp/voice/LevelAir.h"
+#include "dsp/voice/SaturationStage.h"
+#include "dsp/voice/VocalKeyedGate.h"
+#include "dsp/voice/VoiceBandFilter.h"
+
+namespace {
+
+using namespace brackmoore::dsp;
+
+struct Stages {
+    std::array<VoiceBandFilter, 2> filters{};
+    VocalKeyedGate gate{};
+    LevelAir<2> air{};
+    SaturationStage<2> saturation{}, top{};
+
+    Stages() {
+        VoiceBandFilter::Settings fs;
+        fs.highPassHz = 90.0f;
+        fs.lowPassHz = 12000.0f;
+        fs.highPassSlope = kFilterSlopes[4];
+        fs.lowPassSlope = kFilterSlopes[2];
+        for (auto& f : filters) {
+            f.highPassOn = f.lowPassOn = true;
+            f.prepare(fs);
+        }
+        VocalKeyedGate::Settings gs;
+        gs.floorDb = -12.0f;
+        gate.prepare(gs);
+        air.prepare({});
+        air.setChannelCount(2);
+        SaturationStage<2>::Settings ss;
+        saturation.prepare(ss);
+        ss.mode = 1;
+        top.prepare(ss);
+        for (auto* s : {&saturation, &top}) s->setChannelCount(2);
+        saturation.setFocus(400.0f);
+        top.setFocus(5000.0f);
+    }
+
+    // Block b's settings: a cutoff glide, the air amount and the saturation
+    // amounts switched off and on again.
+    void prepareBlock(int b, int n) {
+        for (auto& f : filters) {
+            f.highPassTargetHz = 90.0f + 40.0f * static_cast<float>(b % 7);
+            f.prepareBlock(n);
+        }
+        air.amount = b % 40 < 30 ? 0.7 : 0.0;
+        air.prepareBlock(n);
+        saturation.amount = b % 50 < 35 ? 0.6f : 0.0f;
+        top.amount = 0.4f;
+        for (auto* s : {&saturation, &top}) s->setDrive(10.0f + static_cast<float>(b % 5));
+    }
+};
+
+TEST(VoiceBlockForms, EachStageOverABlockGivesThePerSampleBits) {
+    for (const int n : {1, 32, 128, 500}) {
+        auto perSample = std::make_unique<Stages>(), blockwise = std::make_unique<Stages>();
+        std::mt19937 rng(static_cast<std::uint32_t>(n));
+        std::normal_distribution<float> noise(0.0f, 0.2f);
+        std::vector<float> a[2], b[2];
+        const int blocks = 48000 * 2 / n;
+        for (int blk = 0; blk < blocks; ++blk) {
+            std::vector<float> in[2] = {std::vector<float>(n), std::vector<float>(n)};
+            for (int i = 0; i < n; ++i)
+                for (auto& c : in) c[i] = noise(rng) * (blk % 9 == 0 ? 0.001f : 1.0f);
+            if (blk == blocks / 2) in[1][n / 2] = std::numeric_limits<float>::max();
+
+            perSample->prepareBlock(blk, n);
+            for (int i = 0; i < n; ++i) {
+                float x[2] = {in[0][i], in[1][i]};
+                for (int c = 0; c < 2; ++c)
+                    x[c] = perSample->filters[c].processLowPass(perSample->filters[c].processHighPass(x[c]));
+                const float mono = 0.5f * (x[0] + x[1]);
+                perSample->gate.processSample(mono, mono);
+                float d[2];
+                perSample->air.processFrame(x, d, perSample->gate.openness);
+                float v[2] = {x[0] + d[0], x[1] + d[1]}, s[2], t[2];
+                perSample->saturation.processFrame(v, s);
+                perSample->top.processFrame(s, t);
+                a[0].push_back(t[0]);
+                a[1].push_back(t[1]);
+            }
+
+            blockwise->prepareBlock(blk, n);
+            float* x[2] = {in[0].data(), in[1].data()};
+            // Even blocks on the one-channel block forms, odd ones on the two-channel ones.
+            if (blk % 2 == 0) {
+                for (int c = 0; c < 2; ++c) {
+                    blockwise->filters[c].processHighPassBlock(x[c], n);
+                    blockwise->filters[c].processLowPassBlock(x[c], n);
+                }
+            } else {
+                VoiceBandFilter::processHighPassPair(blockwise->filters[0], blockwise->filters[1], x[0], x[1], n);
+                VoiceBandFilter::processLowPassPair(blockwise->filters[0], blockwise->filters[1], x[0], x[1], n);
+            }
+            std::vector<float> mono(n), openness(n), delta0(n), delta1(n);
+            for (int i = 0; i < n; ++i) mono[i] = 0.5f * (x[0][i] + x[1][i]);
+            blockwise->gate.processBlock(mono.data(), mono.data(), openness.data(), n);
+            float* d[2] = {delta0.data(), delta1.data()};
+            blockwise->air.processBlock(x, d, openness.data(), n);
+            for (int i = 0; i < n; ++i) x[0][i] += delta0[i], x[1][i] += delta1[i];
+            blockwise->saturation.processBlock(x, n);
+            blockwise->top.processBlock(x, n);
+            for (int c = 0; c < 2; ++c) b[c].insert(b[c].end(), in[c].begin(), in[c].end());
+        }
+        for (int c = 0; c < 2; ++c) {
+            ASSERT_EQ(a[c].size(), b[c].size());
+            EXPECT_EQ(std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)), 0)
+                << "block " << n << " channel " << c;
+        }
+        EXPECT_EQ(std::memcmp(&perSample->air.bandState, &blockwise->air.bandState, sizeof perSample->air.bandState), 0);
+        EXPECT_EQ(perSample->gate.openness, blockwise->gate.openness);
+    }
+}
+
+} // namespace
