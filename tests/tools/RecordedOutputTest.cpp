@@ -5,6 +5,7 @@
 // from the new build.
 
 #include "HostRunner.h"
+#include "dsp/CpuFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,10 @@ const std::string kRecorded = std::string(TAMBERLY_SOURCE_DIR) + "/tests/tools/r
 
 // The render below: the demo clip with two parameters set.
 const std::vector<std::string> kRenderParams = {"--param", "Feedback Reduction=100", "--param", "High-Pass=120"};
-constexpr std::uint64_t kDemoOutputHash = 0xe8b43d0ef8fe8c47ull;
+// The demo runs DE-BLEED, whose analysis on processors with AVX2 differs from
+// the baseline path by rounding: each path has its own recorded sound.
+constexpr std::uint64_t kDemoOutputHashBaseline = 0xe8b43d0ef8fe8c47ull;
+constexpr std::uint64_t kDemoOutputHashAvx2 = 0x9300cde861a72f18ull;
 constexpr std::uint64_t kRenderHash = 0xc7997aa022fa9d7cull;
 
 // 64-bit FNV-1a, continued from `h`.
@@ -63,7 +67,8 @@ TEST(RecordedOutput, DemoAndARenderWithSetParametersGiveTheRecordedSoundAndState
     TempDir dir;
     HostRun demo = runHost(dir, {"demo", "--out-dir", dir / "demo"});
     ASSERT_EQ(demo.status, 0) << demo.err;
-    EXPECT_EQ(wavHash(slurp(dir / "demo/demo-output.wav")), kDemoOutputHash);
+    EXPECT_EQ(wavHash(slurp(dir / "demo/demo-output.wav")),
+              brackmoore::dsp::processorHasAvx2() ? kDemoOutputHashAvx2 : kDemoOutputHashBaseline);
 
     std::vector<std::string> args = {"render", dir / "demo/demo-input.wav", dir / "render.wav"};
     args.insert(args.end(), kRenderParams.begin(), kRenderParams.end());
