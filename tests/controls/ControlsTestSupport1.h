@@ -18,7 +18,7 @@
 #include "igraphics/IGraphics.h"
 #include "igraphics/IStockControls.h"
 #include "iplug/IPluginBase.h"
-#include "plugin/EParams.h"
+#include "params/EParams.h"
 #include "plugin/Parameters.h"
 
 namespace tamberly::test::controls_rig {

@@ -17,7 +17,7 @@
 #include "igraphics/IGraphics.h"
 #include "igraphics/IStockControls.h"
 #include "iplug/IPluginBase.h"
-#include "plugin/EParams.h"
+#include "params/EParams.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginIdentity.h"
 
