@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "../presets/TestFolder.h"
 #include "igraphics/IGraphics.h"
 #include "igraphics/IStockControls.h"
 #include "iplug/IPluginBase.h"
@@ -62,32 +62,9 @@ public:
     std::vector<std::string> calls;
 };
 
-// XDG_DATA_HOME points at a fresh temporary folder while it lives, so the
-// plug-in's presets and preferences land there.
-class PerUserFolder {
+// The test's own per-user folder (see TestFolder), and what its presets folder holds.
+class PerUserFolder : public TestFolder {
 public:
-    PerUserFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tamberly-controls2-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        root_ = pattern;
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            old_ = old;
-        ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
-    }
-    ~PerUserFolder() {
-        if (old_)
-            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    PerUserFolder(const PerUserFolder&) = delete;
-    PerUserFolder& operator=(const PerUserFolder&) = delete;
-
-    const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path presets() const { return root_ / "Tamberly" / "presets"; }
     // Every entry of the presets folder, by file name.
     std::vector<std::string> presetFiles() const {
         std::vector<std::string> names;
@@ -97,10 +74,6 @@ public:
             names.push_back(it->path().filename().string());
         return names;
     }
-
-private:
-    std::filesystem::path root_;
-    std::optional<std::string> old_;
 };
 
 // ---------------------------------------------------------------- pixels
