@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -106,19 +107,30 @@ void OpenHostParent(Xvfb& server, Display*& host, Window& parent) {
     XSync(host, False);
 }
 
-TEST(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
-    if (!FindOnPath("Xvfb"))
-        GTEST_SKIP() << "Xvfb is not installed";
-    Xvfb server;
+// Our own X server with a host's mapped parent window on it, and the fake
+// delegate's editor view (with the layout above) made but not yet attached.
+// Skipped where Xvfb is not installed.
+class X11View : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!FindOnPath("Xvfb"))
+            GTEST_SKIP() << "Xvfb is not installed";
+        server.emplace();
+        ASSERT_NO_FATAL_FAILURE(OpenHostParent(*server, host, parent));
+        dlg.mLayoutFunc = [this](IGraphics* g) { Layout(g, probe); };
+        view = dlg.CreateEditorView();
+    }
+
+    std::optional<Xvfb> server;
     Display* host = nullptr;
     Window parent = 0;
-    ASSERT_NO_FATAL_FAILURE(OpenHostParent(server, host, parent));
-
     FakeDelegate dlg;
     ProbeControl* probe = nullptr;
-    dlg.mLayoutFunc = [&](IGraphics* g) { Layout(g, probe); };
     FakeHost frame;
-    IPlugView* view = dlg.CreateEditorView();
+    IPlugView* view = nullptr;
+};
+
+TEST_F(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(dlg.GetActiveView(), view);
     EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultTrue);
@@ -263,19 +275,7 @@ TEST(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
     XCloseDisplay(host);
 }
 
-TEST(X11View, SurvivesAHostThatDestroysTheParentFirst) {
-    if (!FindOnPath("Xvfb"))
-        GTEST_SKIP() << "Xvfb is not installed";
-    Xvfb server;
-    Display* host = nullptr;
-    Window parent = 0;
-    ASSERT_NO_FATAL_FAILURE(OpenHostParent(server, host, parent));
-
-    FakeDelegate dlg;
-    ProbeControl* probe = nullptr;
-    dlg.mLayoutFunc = [&](IGraphics* g) { Layout(g, probe); };
-    FakeHost frame;
-    IPlugView* view = dlg.CreateEditorView();
+TEST_F(X11View, SurvivesAHostThatDestroysTheParentFirst) {
     view->setFrame(&frame);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), "X11EmbedWindowID"), kResultOk);
     frame.Turn();
