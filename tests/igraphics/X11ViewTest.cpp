@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include "XEvents.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -192,18 +193,7 @@ TEST_F(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
 
     // A click sent through the server reaches the control under it.
     auto send = [&](int type, Time t) {
-        XEvent ev{};
-        ev.xbutton.type = type;
-        ev.xbutton.display = host;
-        ev.xbutton.window = child;
-        ev.xbutton.root = DefaultRootWindow(host);
-        ev.xbutton.time = t;
-        ev.xbutton.x = 350;
-        ev.xbutton.y = 350;
-        ev.xbutton.button = Button1;
-        ev.xbutton.same_screen = True;
-        ev.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        XSendEvent(host, child, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
+        SendButton(host, child, type, 350, 350, type == ButtonRelease ? Button1Mask : 0, t);
     };
     send(ButtonPress, 1000);
     send(ButtonRelease, 1010);
