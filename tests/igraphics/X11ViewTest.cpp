@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -122,6 +123,16 @@ protected:
         view = dlg.CreateEditorView();
     }
 
+    // Flushes what was sent to the server, then turns the host's loop while
+    // waiting() holds, for a second at the most.
+    void TurnWhile(const std::function<bool()>& waiting) {
+        XSync(host, False);
+        for (int i = 0; i < 200 && waiting(); ++i) {
+            frame.Turn();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
     std::optional<Xvfb> server;
     Display* host = nullptr;
     Window parent = 0;
@@ -197,11 +208,7 @@ TEST_F(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
     };
     send(ButtonPress, 1000);
     send(ButtonRelease, 1010);
-    XSync(host, False);
-    for (int i = 0; i < 200 && probe->log.size() < 2; ++i) {
-        frame.Turn();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    TurnWhile([&] { return probe->log.size() < 2; });
     EXPECT_EQ(probe->log, (std::vector<std::string>{"down", "up"}));
 
     // Two quick presses make a double click.
@@ -209,11 +216,7 @@ TEST_F(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
     send(ButtonRelease, 5010);
     send(ButtonPress, 5150);
     send(ButtonRelease, 5160);
-    XSync(host, False);
-    for (int i = 0; i < 200 && probe->log.size() < 6; ++i) {
-        frame.Turn();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    TurnWhile([&] { return probe->log.size() < 6; });
     EXPECT_EQ(probe->log, (std::vector<std::string>{"down", "up", "down", "up", "dbl", "up"}));
 
     // Keys typed through the server reach the open text entry.
@@ -232,11 +235,7 @@ TEST_F(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
     key(XK_0);
     key(XK_BackSpace);
     key(XK_Return);
-    XSync(host, False);
-    for (int i = 0; i < 200 && dlg.GetUI()->IsTextEntryOpen(); ++i) {
-        frame.Turn();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    TurnWhile([&] { return dlg.GetUI()->IsTextEntryOpen(); });
     EXPECT_EQ(probe->log.back(), "text:5");
 
     // A resize asked by the editor goes through the host's frame.
