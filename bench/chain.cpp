@@ -21,8 +21,8 @@
 #include <time.h>
 
 #include "log/DetectionLog.h"
-#include "plugin/EParams.h"
-#include "plugin/ParameterTable.h"
+#include "params/EParams.h"
+#include "params/ParameterTable.h"
 #include "plugin/audio/AudioPath.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "igraphics/IGEditorDelegate.h"
 #include "igraphics/IGraphics.h"
 #include "igraphics/IStockControls.h"
-#include "plugin/EParams.h"
+#include "params/EParams.h"
 #include "updates/UpdateCheck.h"
 
 namespace brackmoore::editor {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "editor/WindowSizePresets.h"
-#include "plugin/host/Accents.h"
+#include "editor/Accents.h"
 
 using iplug::igraphics::IPopupMenu;
 using iplug::igraphics::IRECT;

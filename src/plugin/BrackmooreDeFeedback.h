@@ -13,7 +13,7 @@
 #include "iplug/IPlugVST3.h"
 #include "iplug/WDL_String.h"
 #include "log/DetectionLog.h"
-#include "plugin/EParams.h"
+#include "params/EParams.h"
 #include "plugin/host/HostGlue.h"
 #include "presets/Preferences.h"
 #include "presets/PresetFormat.h"

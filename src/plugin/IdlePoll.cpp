@@ -10,7 +10,7 @@
 #include "igraphics/IStockControls.h"
 #include "plugin/BrackmooreDeFeedback.h"
 #include "plugin/audio/AudioPath.h"
-#include "plugin/host/Accents.h"
+#include "editor/Accents.h"
 #include "presets/SupportFolder.h"
 
 using namespace brackmoore::plugin;

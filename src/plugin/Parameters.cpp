@@ -1,7 +1,7 @@
 #include "plugin/Parameters.h"
 
 #include "iplug/IPluginBase.h"
-#include "plugin/ParameterTable.h"
+#include "params/ParameterTable.h"
 
 namespace brackmoore::plugin {
 

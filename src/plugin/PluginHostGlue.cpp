@@ -2,7 +2,7 @@
 // initialisation, track label and colour, accent, input mode, dirty mark.
 
 #include "plugin/BrackmooreDeFeedback.h"
-#include "plugin/host/Accents.h"
+#include "editor/Accents.h"
 
 using namespace brackmoore::plugin;
 

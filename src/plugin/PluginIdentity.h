@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "iplug/Config.h"
-#include "plugin/EParams.h"
+#include "params/EParams.h"
 
 namespace brackmoore::plugin {
 

@@ -13,8 +13,8 @@
 
 #include "dsp/bleed/BandGainBlobWriter.h"
 #include "log/DetectionLog.h"
-#include "plugin/EParams.h"
-#include "plugin/ParameterTable.h"
+#include "params/EParams.h"
+#include "params/ParameterTable.h"
 #include "plugin/audio/AudioPath.h"
 
 namespace tamberly::test::audio {

@@ -111,17 +111,8 @@ TEST(Bundle, LoadsListsCreatesProcessesAndUnloads) {
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < frames; ++i)
             in.store[c][i] = static_cast<float>((c ? 0.25 : -0.5) * ((i % 50) / 50.0));
-    AudioBusBuffers inBus, outBus;
-    inBus.numChannels = outBus.numChannels = 2;
-    inBus.channelBuffers32 = in.ptrs.data();
-    outBus.channelBuffers32 = out.ptrs.data();
-    ProcessData data;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    ASSERT_EQ(processor->process(data), kResultOk);
+    ProcessCall<float> call(in, out, frames);
+    ASSERT_EQ(processor->process(call.data), kResultOk);
     EXPECT_EQ(out.store, in.store);
 
     MemoryStream state;

@@ -26,6 +26,7 @@
 // After our headers: Xlib defines macros such as Bool.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "../igraphics/XEvents.h"
 
 using namespace tamberly::test;
 
@@ -200,20 +201,7 @@ struct X11Host {
         XDestroyImage(shot);
         return img;
     }
-    void button(int type, int x, int y, unsigned state, Time t) {
-        XEvent ev{};
-        ev.xbutton.type = type;
-        ev.xbutton.display = display;
-        ev.xbutton.window = child;
-        ev.xbutton.root = DefaultRootWindow(display);
-        ev.xbutton.time = t;
-        ev.xbutton.x = x;
-        ev.xbutton.y = y;
-        ev.xbutton.button = Button1;
-        ev.xbutton.state = state;
-        ev.xbutton.same_screen = True;
-        XSendEvent(display, child, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
-    }
+    void button(int type, int x, int y, unsigned state, Time t) { SendButton(display, child, type, x, y, state, t); }
     void motion(int x, int y, unsigned state, Time t) {
         XEvent ev{};
         ev.xmotion.type = MotionNotify;

@@ -26,7 +26,7 @@ constexpr float kCy = 432.5f;
 
 struct StripScene {
     explicit StripScene(float scale = 1.f) : g(dlg, 542, 476, 60, scale) {
-        g.LoadFont("Roboto-Regular", robotoRegular());
+        g.LoadFont("Roboto-Regular", robotoRegularPath());
         g.AttachPanelBackground(IPattern(kBackground));
         strip = static_cast<BandStripControl*>(g.AttachControl(new BandStripControl(
             kStrip, kHighPass, kLowPass, kHighPassOn, kLowPassOn, kHighPassSlope, kLowPassSlope, 1.f, kAccent,
@@ -45,7 +45,7 @@ struct StripScene {
         return {dlg.calls.begin() + static_cast<long>(start), dlg.calls.end()};
     }
 
-    ParamsDelegate dlg;
+    RecordingDelegate dlg;
     IGraphics g;
     BandStripControl* strip = nullptr;
 };

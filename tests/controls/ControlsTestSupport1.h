@@ -1,8 +1,7 @@
 #pragma once
-// A headless editor for driving one or two of the editor's own controls: a
-// delegate with the plug-in's own 24 parameters that records every
-// host-facing call, the editor opened at a draw scale, and pixel probes in
-// canvas points.
+// A headless editor for driving one or two of the editor's own controls on
+// the recording delegate: the editor opened at a draw scale, and pixel
+// probes in canvas points.
 
 #include <gtest/gtest.h>
 
@@ -14,69 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "igraphics/IGEditorDelegate.h"
+#include "ControlsTestSupport.h"
 #include "igraphics/IGraphics.h"
 #include "igraphics/IStockControls.h"
-#include "iplug/IPluginBase.h"
-#include "plugin/EParams.h"
-#include "plugin/Parameters.h"
 
 namespace tamberly::test::controls_rig {
 
-using namespace iplug::igraphics;
-
-inline const char* robotoRegularPath() {
-    return "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
-}
-
-inline iplug::Config paramsConfig() {
-    iplug::Config c;
-    c.nParams = kNumParams;
-    return c;
-}
-
-class PluginParamsDelegate : public iplug::IPluginBase {
-public:
-    PluginParamsDelegate() : IPluginBase(paramsConfig()) {
-        brackmoore::plugin::declareParameters(*this);
-        SetEditorSize(542, 476);
-    }
-
-    void BeginInformHostOfParamChangeFromUI(int p) override { calls.push_back("begin " + std::to_string(p)); }
-    void SendParameterValueFromUI(int p, double v) override {
-        GetParam(p)->SetNormalized(v);
-        calls.push_back("send " + std::to_string(p));
-    }
-    void EndInformHostOfParamChangeFromUI(int p) override { calls.push_back("end " + std::to_string(p)); }
-    bool PopupHostContextMenuForParam(int p, float, float) override {
-        calls.push_back("hostmenu " + std::to_string(p));
-        return true;
-    }
-    bool ConstrainEditorResize(int& w, int& h) const override {
-        constrained.emplace_back(w, h);
-        return true;
-    }
-    bool EditorResize(int w, int h) override {
-        calls.push_back("editorresize " + std::to_string(w) + "x" + std::to_string(h));
-        return IGEditorDelegate::EditorResize(w, h);
-    }
-
-    int count(const std::string& prefix) const {
-        int n = 0;
-        for (const auto& c : calls)
-            if (c.rfind(prefix, 0) == 0)
-                ++n;
-        return n;
-    }
-    double value(int p) const { return GetParam(p)->Value(); }
-
-    std::vector<std::string> calls;
-    mutable std::vector<std::pair<int, int>> constrained;
-};
+using namespace tamberly::test::controls;
 
 // Opens dlg's editor headless at draw scale `scale` on the 542 x 476 canvas,
 // with Roboto loaded and mouse-over on, and attaches what `attach` makes.
-inline IGraphics& openEditor(PluginParamsDelegate& dlg, float scale, const std::function<void(IGraphics&)>& attach) {
+inline IGraphics& openEditor(RecordingDelegate& dlg, float scale, const std::function<void(IGraphics&)>& attach) {
     dlg.mMakeGraphicsFunc = [&dlg, scale] { return MakeGraphics(dlg, 542, 476, 60, scale); };
     dlg.mLayoutFunc = [attach](IGraphics* g) {
         g->LoadFont("Roboto-Regular", robotoRegularPath());
@@ -85,19 +32,6 @@ inline IGraphics& openEditor(PluginParamsDelegate& dlg, float scale, const std::
     };
     dlg.OpenWindow(nullptr, nullptr);
     return *dlg.GetUI();
-}
-
-// The backing pixel under canvas point (x, y).
-inline IColor pixelAt(const IGraphics& g, float x, float y) {
-    const float s = g.GetTotalScale();
-    return g.GetPixel(static_cast<int>(std::floor(x * s)), static_cast<int>(std::floor(y * s)));
-}
-
-// top drawn over an opaque colour (black by default), as 8-bit source-over.
-inline IColor over(const IColor& top, const IColor& below = COLOR_BLACK) {
-    const double a = top.A / 255.0;
-    auto mix = [a](int t, int b) { return static_cast<int>(std::lround(t * a + b * (1.0 - a))); };
-    return IColor(255, mix(top.R, below.R), mix(top.G, below.G), mix(top.B, below.B));
 }
 
 inline ::testing::AssertionResult colourNear(const IColor& actual, const IColor& expected, int tolerance = 2) {
@@ -110,7 +44,7 @@ inline ::testing::AssertionResult colourNear(const IColor& actual, const IColor&
 }
 
 // Probes the pixel at canvas point (x, y) for a colour.
-#define EXPECT_PIXEL(g, x, y, colour) EXPECT_TRUE(::tamberly::test::controls_rig::colourNear(::tamberly::test::controls_rig::pixelAt(g, x, y), colour)) << "at " << (x) << "," << (y)
+#define EXPECT_PIXEL(g, x, y, colour) EXPECT_TRUE(::tamberly::test::controls_rig::colourNear(::tamberly::test::controls::pixelAt(g, x, y), colour)) << "at " << (x) << "," << (y)
 
 // Text ink over black within canvas rectangle r: the most covered pixel is
 // the given opaque colour at some coverage. False when nothing is inked.
@@ -157,9 +91,6 @@ inline IVStyle plainStyle() {
 }
 
 inline IText styleText(float size, const IColor& colour) { return IText(size, colour, "Roboto-Regular"); }
-
-inline const IMouseMod kLeft(true);
-inline const IMouseMod kRight(false, true);
 
 // Switches LC_NUMERIC to a decimal-comma locale (when one is installed) for
 // one test, and back.

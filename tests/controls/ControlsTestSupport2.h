@@ -1,93 +1,27 @@
 #pragma once
 // Shared pieces of the preset bar, update pill, band strip, right-click
-// wrapper, BEEF selector and scrim tests: a delegate holding the plug-in's
-// own 24 parameters that records every host-facing call, a private per-user
-// folder, pixel probes and mouse helpers.
+// wrapper, BEEF selector and scrim tests, beside the recording delegate: a
+// private per-user folder, a colour probe and mouse helpers.
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "../presets/TestFolder.h"
+#include "ControlsTestSupport.h"
 #include "igraphics/IGraphics.h"
-#include "igraphics/IStockControls.h"
-#include "iplug/IPluginBase.h"
-#include "plugin/EParams.h"
-#include "plugin/Parameters.h"
-#include "plugin/PluginIdentity.h"
 
 namespace tamberly::test::controls2 {
 
-using namespace iplug::igraphics;
+using namespace tamberly::test::controls;
 
-inline const char* robotoRegular() { return "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf"; }
-
-// The plug-in's parameters, declared as the plug-in declares them, behind a
-// delegate that records the begin/send/end calls, the host menu requests and
-// whether a popup menu was open when a gesture ended.
-class ParamsDelegate : public iplug::IPluginBase {
+// The test's own per-user folder (see TestFolder), and what its presets folder holds.
+class PerUserFolder : public TestFolder {
 public:
-    ParamsDelegate() : iplug::IPluginBase(brackmoore::plugin::makeConfig()) {
-        brackmoore::plugin::declareParameters(*this);
-    }
-
-    void BeginInformHostOfParamChangeFromUI(int p) override { calls.push_back("begin " + std::to_string(p)); }
-    void SendParameterValueFromUI(int p, double v) override {
-        GetParam(p)->SetNormalized(v);
-        calls.push_back("send " + std::to_string(p));
-    }
-    void EndInformHostOfParamChangeFromUI(int p) override {
-        const bool menuOpen = graphics && graphics->IsPopupMenuOpen();
-        calls.push_back("end " + std::to_string(p) + (menuOpen ? " (menu open)" : ""));
-    }
-    bool PopupHostContextMenuForParam(int p, float, float) override {
-        calls.push_back("hostmenu " + std::to_string(p));
-        return true;
-    }
-
-    double value(int p) const { return GetParam(p)->Value(); }
-    int count(const std::string& prefix) const {
-        int n = 0;
-        for (const std::string& c : calls)
-            n += c.rfind(prefix, 0) == 0 ? 1 : 0;
-        return n;
-    }
-
-    IGraphics* graphics = nullptr;  // to tell whether a menu was open at an end
-    std::vector<std::string> calls;
-};
-
-// XDG_DATA_HOME points at a fresh temporary folder while it lives, so the
-// plug-in's presets and preferences land there.
-class PerUserFolder {
-public:
-    PerUserFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tamberly-controls2-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        root_ = pattern;
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            old_ = old;
-        ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
-    }
-    ~PerUserFolder() {
-        if (old_)
-            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    PerUserFolder(const PerUserFolder&) = delete;
-    PerUserFolder& operator=(const PerUserFolder&) = delete;
-
-    const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path presets() const { return root_ / "Tamberly" / "presets"; }
     // Every entry of the presets folder, by file name.
     std::vector<std::string> presetFiles() const {
         std::vector<std::string> names;
@@ -97,25 +31,9 @@ public:
             names.push_back(it->path().filename().string());
         return names;
     }
-
-private:
-    std::filesystem::path root_;
-    std::optional<std::string> old_;
 };
 
 // ---------------------------------------------------------------- pixels
-
-// The backing pixel under a canvas point at the context's scale.
-inline IColor pixelAt(const IGraphics& g, float x, float y) {
-    const float s = g.GetTotalScale();
-    return g.GetPixel(static_cast<int>(std::floor(x * s)), static_cast<int>(std::floor(y * s)));
-}
-
-// fg drawn over an opaque bg.
-inline IColor over(const IColor& fg, const IColor& bg) {
-    auto mix = [&](int f, int b) { return static_cast<int>(std::lround(b + (f - b) * fg.A / 255.0)); };
-    return IColor(255, mix(fg.R, bg.R), mix(fg.G, bg.G), mix(fg.B, bg.B));
-}
 
 inline ::testing::AssertionResult colourNear(const IColor& actual, const IColor& expected, int tolerance = 3) {
     if (std::abs(actual.A - expected.A) <= tolerance && std::abs(actual.R - expected.R) <= tolerance &&
@@ -128,8 +46,6 @@ inline ::testing::AssertionResult colourNear(const IColor& actual, const IColor&
 
 // ---------------------------------------------------------------- mouse
 
-inline const IMouseMod kLeft(true);
-inline const IMouseMod kRight(false, true);
 inline const IMouseMod kControlLeft(true, false, false, true);
 
 // The pointer moves to (x, y), presses and releases there.

@@ -38,7 +38,7 @@ struct SliderScene {
             new DotSliderControl(IRECT(139, 126, 157, 322), kBleedReduction, sliderStyle(), 18.f, 3.f),
             kCtrlTagBleedSlider));
     })) {}
-    PluginParamsDelegate dlg;
+    RecordingDelegate dlg;
     DotSliderControl* slider = nullptr;
     IGraphics& g;
 };
@@ -101,7 +101,7 @@ struct KnobScene {
         knob = static_cast<RingKnobControl*>(
             gr.AttachControl(new RingKnobControl(IRECT(36, 314, 96, 374), kInput, knobStyle()), kCtrlTagInputKnob));
     })) {}
-    PluginParamsDelegate dlg;
+    RecordingDelegate dlg;
     RingKnobControl* knob = nullptr;
     IGraphics& g;
 };

@@ -38,7 +38,7 @@ LevelMeterControl* makeOutputMeter() {
 }
 
 // One channel of meter data in dB, as the idle poll forwards it.
-void sendLevels(PluginParamsDelegate& dlg, int tag, double peakDb, double averageDb) {
+void sendLevels(RecordingDelegate& dlg, int tag, double peakDb, double averageDb) {
     iplug::ISenderData<1> d;
     d.ctrlTag = tag;
     d.vals[0] = std::isfinite(peakDb) ? static_cast<float>(std::pow(10.0, peakDb / 20.0)) : 0.f;
@@ -46,7 +46,7 @@ void sendLevels(PluginParamsDelegate& dlg, int tag, double peakDb, double averag
     dlg.SendControlMsgFromDelegate(tag, 0, sizeof d, &d);
 }
 
-void sendVocalLevel(PluginParamsDelegate& dlg, float db) {
+void sendVocalLevel(RecordingDelegate& dlg, float db) {
     dlg.SendControlMsgFromDelegate(kCtrlTagInputMeter, kMsgVocalLevel, sizeof db, &db);
 }
 
@@ -58,7 +58,7 @@ struct InputMeterScene {
         g.OnMouseDown(x, y, mod);
         g.OnMouseUp(x, y, mod);
     }
-    PluginParamsDelegate dlg;
+    RecordingDelegate dlg;
     LevelMeterControl* meter = nullptr;
     IGraphics& g;
 };
@@ -289,7 +289,7 @@ TEST(LevelMeter, VocalLevelMessageNeedsExactlyOneFloat) {
 class OutputMeterAtScale : public ::testing::TestWithParam<float> {};
 
 TEST_P(OutputMeterAtScale, IgnoresTheMouseAndDrawsNoBand) {
-    PluginParamsDelegate dlg;
+    RecordingDelegate dlg;
     LevelMeterControl* meter = nullptr;
     IGraphics& g = openEditor(dlg, GetParam(), [&](IGraphics& gr) {
         meter = static_cast<LevelMeterControl*>(gr.AttachControl(makeOutputMeter(), kCtrlTagOutputMeter));

@@ -23,7 +23,7 @@ const IText kPillText = styleText(11.5f, IColor(107, 250, 250, 250));
 class PillAtScale : public ::testing::TestWithParam<float> {};
 
 TEST_P(PillAtScale, TheBypassPillIsLitWhileActiveAndEachClickToggles) {
-    PluginParamsDelegate dlg;
+    RecordingDelegate dlg;
     PillToggleControl* pill = nullptr;
     IGraphics& g = openEditor(dlg, GetParam(), [&](IGraphics& gr) {
         pill = static_cast<PillToggleControl*>(gr.AttachControl(
@@ -70,7 +70,7 @@ TEST_P(PillAtScale, TheBypassPillIsLitWhileActiveAndEachClickToggles) {
 }
 
 TEST_P(PillAtScale, APlainPillIsLitExactlyWhileItsParameterIsOn) {
-    PluginParamsDelegate dlg;
+    RecordingDelegate dlg;
     PillToggleControl* pill = nullptr;
     IGraphics& g = openEditor(dlg, GetParam(), [&](IGraphics& gr) {
         pill = static_cast<PillToggleControl*>(gr.AttachControl(
@@ -105,7 +105,7 @@ struct CornerScene {
         g.OnMouseMove(535 + dx, 469 + dy, kLeft);
         g.OnMouseUp(535 + dx, 469 + dy, kLeft);
     }
-    PluginParamsDelegate dlg;
+    RecordingDelegate dlg;
     IControl* corner = nullptr;
     IGraphics& g;
 };

@@ -45,7 +45,7 @@ PresetHooks hooksFor(BrackmooreDeFeedback& p) {
 
 struct BarScene {
     explicit BarScene(float scale = 1.f, bool withMenu = true, bool wired = true) : g(dlg, 542, 476, 60, scale) {
-        g.LoadFont("Roboto-Regular", robotoRegular());
+        g.LoadFont("Roboto-Regular", robotoRegularPath());
         g.AttachPanelBackground(IPattern(kBackground));
         PresetBarControl::MenuHook onMenu;
         if (withMenu)
@@ -71,7 +71,7 @@ struct BarScene {
 
     PerUserFolder home;  // first: the plug-in finds its folder when it is made
     BrackmooreDeFeedback plug{iplug::InstanceInfo{}};
-    ParamsDelegate dlg;
+    RecordingDelegate dlg;
     IGraphics g;
     PresetBarControl* bar = nullptr;
     std::vector<IRECT> menuButtonClicks;
@@ -199,9 +199,9 @@ TEST(PresetBar, AUserPresetNamedLikeAFactoryOneIsFoundByKindToo) {
 }
 
 TEST(PresetBar, EmptyHooksAreNeutral) {
-    ParamsDelegate dlg;
+    RecordingDelegate dlg;
     IGraphics g(dlg, 542, 476);
-    g.LoadFont("Roboto-Regular", robotoRegular());
+    g.LoadFont("Roboto-Regular", robotoRegularPath());
     for (bool withFactoryLoad : {false, true}) {
         SCOPED_TRACE(withFactoryLoad);
         PresetHooks h;

@@ -50,7 +50,7 @@ TEST_P(RideMeterAtScale, BarGrowsUpForBoostAndDownForCut) {
         {-0.5, "-24.0 dB", {{302, kCut}, {143, bg}}},
     };
     for (const Case& c : cases) {
-        PluginParamsDelegate dlg;
+        RecordingDelegate dlg;
         RideMeterControl* ride = nullptr;
         IGraphics& g = openEditor(dlg, GetParam(), [&](IGraphics& gr) {
             ride = static_cast<RideMeterControl*>(gr.AttachControl(
@@ -78,7 +78,7 @@ TEST_P(RideMeterAtScale, BarGrowsUpForBoostAndDownForCut) {
 INSTANTIATE_TEST_SUITE_P(Scales, RideMeterAtScale, ::testing::Values(1.f, 2.f), scaleName);
 
 TEST(RideMeter, PressesPassThroughToTheControlBeneath) {
-    PluginParamsDelegate dlg;
+    RecordingDelegate dlg;
     PressRecorder* below = nullptr;
     IGraphics& g = openEditor(dlg, 1.f, [&](IGraphics& gr) {
         below = static_cast<PressRecorder*>(gr.AttachControl(new PressRecorder(IRECT(353, 122, 435, 304))));
@@ -109,7 +109,7 @@ TEST_P(ReductionMeterAtScale, FillHangsFromTheTopWithTheReductionBelow) {
     const IColor bg = over(kBarBackground);
     const IColor fill = over(kFill, bg);
     for (const ReductionCase& c : cases) {
-        PluginParamsDelegate dlg;
+        RecordingDelegate dlg;
         ReductionMeterControl* bleed = nullptr;
         ReductionMeterControl* feedback = nullptr;
         IGraphics& g = openEditor(dlg, GetParam(), [&](IGraphics& gr) {

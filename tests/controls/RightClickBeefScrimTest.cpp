@@ -36,7 +36,7 @@ public:
 
 struct Scene {
     explicit Scene(float scale = 1.f) : g(dlg, 542, 476, 60, scale) {
-        g.LoadFont("Roboto-Regular", robotoRegular());
+        g.LoadFont("Roboto-Regular", robotoRegularPath());
         g.AttachPanelBackground(IPattern(kBackground));
         dlg.graphics = &g;
     }
@@ -44,7 +44,7 @@ struct Scene {
     RightClickable<FlipControl>::RightClickHook recorder() {
         return [this](const IRECT& r) { dlg.calls.push_back("rightclick " + rectText(r)); };
     }
-    ParamsDelegate dlg;
+    RecordingDelegate dlg;
     IGraphics g;
 };
 

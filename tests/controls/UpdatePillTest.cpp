@@ -47,7 +47,7 @@ struct PillScene {
         c.fetch = [](const std::string&) { return brackmoore::platform::HttpResult{}; };
         c.mayUseNetwork = [] { return false; };
         check.emplace(std::move(c));
-        g.LoadFont("Roboto-Regular", robotoRegular());
+        g.LoadFont("Roboto-Regular", robotoRegularPath());
         g.AttachPanelBackground(IPattern(kBackground));
         below = static_cast<Below*>(g.AttachControl(new Below(IRECT(200, 30, 500, 90))));
         pill = static_cast<UpdatePillControl*>(g.AttachControl(
@@ -73,7 +73,7 @@ struct PillScene {
 
     std::filesystem::path dir;
     std::optional<updates::UpdateCheck> check;
-    ParamsDelegate dlg;
+    RecordingDelegate dlg;
     IGraphics g;
     Below* below = nullptr;
     UpdatePillControl* pill = nullptr;

@@ -48,7 +48,7 @@ struct HandleScene {
                   meter = static_cast<LevelMeterControl*>(gr.AttachControl(makeInputMeter(), kCtrlTagInputMeter));
               handle = static_cast<VoiceFloorHandle*>(gr.AttachControl(makeHandle(), kCtrlTagVoiceFloor));
           })) {}
-    PluginParamsDelegate dlg;
+    RecordingDelegate dlg;
     LevelMeterControl* meter = nullptr;
     VoiceFloorHandle* handle = nullptr;
     IGraphics& g;
@@ -277,7 +277,7 @@ public:
 };
 
 TEST(SendTypedValue, RefreshesTheSlotBoundToTheParameterInEveryControl) {
-    PluginParamsDelegate dlg;
+    RecordingDelegate dlg;
     TwoSlotControl* other = nullptr;
     VoiceFloorHandle* handle = nullptr;
     openEditor(dlg, 1.f, [&](IGraphics& g) {

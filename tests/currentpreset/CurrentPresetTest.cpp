@@ -29,11 +29,6 @@ std::size_t fileCount(const fs::path& folder) {
     return n;
 }
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 } // namespace
 
 TEST_F(PresetTest, SaveListLoadRestoresEveryParameter) {

@@ -6,14 +6,12 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "../presets/TestFolder.h"
 #include "plugin/BrackmooreDeFeedback.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFormat.h"
@@ -22,33 +20,6 @@
 namespace tamberly::test {
 
 namespace fs = std::filesystem;
-
-// XDG_DATA_HOME points into a new temporary folder for the fixture's life.
-class TempDataHome {
-public:
-    TempDataHome() {
-        std::string pattern = (fs::temp_directory_path() / "tamberly-preset-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        root_ = pattern;
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            old_ = old;
-        ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
-    }
-    ~TempDataHome() {
-        if (old_)
-            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    fs::path presets() const { return root_ / "Tamberly" / "presets"; }
-
-private:
-    fs::path root_;
-    std::optional<std::string> old_;
-};
 
 // One shared log: the host's edits and the editor pass land in it in order.
 using Log = std::vector<std::string>;
@@ -126,7 +97,7 @@ protected:
             << brackmoore::presets::presetText(brackmoore::offline::kPresetFormat, name, state);
     }
 
-    TempDataHome home; // first: the instance looks up its folder when created
+    TestFolder home; // first: the instance looks up its folder when created
     Log log;
     RecordingHandler handler{log}; // outlives the instance, which releases it
     BrackmooreDeFeedback plug{iplug::InstanceInfo{}};

@@ -29,7 +29,7 @@
 #include "editor/EditorStyles.h"
 #include "editor/KebabMenuControl.h"
 #include "igraphics/IStockControls.h"
-#include "plugin/EParams.h"
+#include "params/EParams.h"
 #include "plugin/audio/AudioPath.h"
 #include "updates/UpdateCheck.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/host/Accents.h"
+#include "editor/Accents.h"
 #include "plugin/host/HostGlue.h"
 
 using brackmoore::plugin::ChannelContextInfo;

@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include "XEvents.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -23,6 +24,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -106,19 +109,40 @@ void OpenHostParent(Xvfb& server, Display*& host, Window& parent) {
     XSync(host, False);
 }
 
-TEST(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
-    if (!FindOnPath("Xvfb"))
-        GTEST_SKIP() << "Xvfb is not installed";
-    Xvfb server;
+// Our own X server with a host's mapped parent window on it, and the fake
+// delegate's editor view (with the layout above) made but not yet attached.
+// Skipped where Xvfb is not installed.
+class X11View : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!FindOnPath("Xvfb"))
+            GTEST_SKIP() << "Xvfb is not installed";
+        server.emplace();
+        ASSERT_NO_FATAL_FAILURE(OpenHostParent(*server, host, parent));
+        dlg.mLayoutFunc = [this](IGraphics* g) { Layout(g, probe); };
+        view = dlg.CreateEditorView();
+    }
+
+    // Flushes what was sent to the server, then turns the host's loop while
+    // waiting() holds, for a second at the most.
+    void TurnWhile(const std::function<bool()>& waiting) {
+        XSync(host, False);
+        for (int i = 0; i < 200 && waiting(); ++i) {
+            frame.Turn();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::optional<Xvfb> server;
     Display* host = nullptr;
     Window parent = 0;
-    ASSERT_NO_FATAL_FAILURE(OpenHostParent(server, host, parent));
-
     FakeDelegate dlg;
     ProbeControl* probe = nullptr;
-    dlg.mLayoutFunc = [&](IGraphics* g) { Layout(g, probe); };
     FakeHost frame;
-    IPlugView* view = dlg.CreateEditorView();
+    IPlugView* view = nullptr;
+};
+
+TEST_F(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(dlg.GetActiveView(), view);
     EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultTrue);
@@ -180,26 +204,11 @@ TEST(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
 
     // A click sent through the server reaches the control under it.
     auto send = [&](int type, Time t) {
-        XEvent ev{};
-        ev.xbutton.type = type;
-        ev.xbutton.display = host;
-        ev.xbutton.window = child;
-        ev.xbutton.root = DefaultRootWindow(host);
-        ev.xbutton.time = t;
-        ev.xbutton.x = 350;
-        ev.xbutton.y = 350;
-        ev.xbutton.button = Button1;
-        ev.xbutton.same_screen = True;
-        ev.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        XSendEvent(host, child, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
+        SendButton(host, child, type, 350, 350, type == ButtonRelease ? Button1Mask : 0, t);
     };
     send(ButtonPress, 1000);
     send(ButtonRelease, 1010);
-    XSync(host, False);
-    for (int i = 0; i < 200 && probe->log.size() < 2; ++i) {
-        frame.Turn();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    TurnWhile([&] { return probe->log.size() < 2; });
     EXPECT_EQ(probe->log, (std::vector<std::string>{"down", "up"}));
 
     // Two quick presses make a double click.
@@ -207,11 +216,7 @@ TEST(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
     send(ButtonRelease, 5010);
     send(ButtonPress, 5150);
     send(ButtonRelease, 5160);
-    XSync(host, False);
-    for (int i = 0; i < 200 && probe->log.size() < 6; ++i) {
-        frame.Turn();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    TurnWhile([&] { return probe->log.size() < 6; });
     EXPECT_EQ(probe->log, (std::vector<std::string>{"down", "up", "down", "up", "dbl", "up"}));
 
     // Keys typed through the server reach the open text entry.
@@ -230,11 +235,7 @@ TEST(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
     key(XK_0);
     key(XK_BackSpace);
     key(XK_Return);
-    XSync(host, False);
-    for (int i = 0; i < 200 && dlg.GetUI()->IsTextEntryOpen(); ++i) {
-        frame.Turn();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    TurnWhile([&] { return dlg.GetUI()->IsTextEntryOpen(); });
     EXPECT_EQ(probe->log.back(), "text:5");
 
     // A resize asked by the editor goes through the host's frame.
@@ -263,19 +264,7 @@ TEST(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
     XCloseDisplay(host);
 }
 
-TEST(X11View, SurvivesAHostThatDestroysTheParentFirst) {
-    if (!FindOnPath("Xvfb"))
-        GTEST_SKIP() << "Xvfb is not installed";
-    Xvfb server;
-    Display* host = nullptr;
-    Window parent = 0;
-    ASSERT_NO_FATAL_FAILURE(OpenHostParent(server, host, parent));
-
-    FakeDelegate dlg;
-    ProbeControl* probe = nullptr;
-    dlg.mLayoutFunc = [&](IGraphics* g) { Layout(g, probe); };
-    FakeHost frame;
-    IPlugView* view = dlg.CreateEditorView();
+TEST_F(X11View, SurvivesAHostThatDestroysTheParentFirst) {
     view->setFrame(&frame);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), "X11EmbedWindowID"), kResultOk);
     frame.Turn();

@@ -163,4 +163,33 @@ struct Buffers {
     std::vector<T*> ptrs;
 };
 
+// The process data of one call from in to out, one bus each way, 32- or
+// 64-bit by T; the test adds parameter changes or a context to data. It
+// points at its own buses, so it stays where it is made.
+template <class T>
+struct ProcessCall {
+    ProcessCall(Buffers<T>& in, Buffers<T>& out, int frames) {
+        inBus.numChannels = static_cast<int32>(in.ptrs.size());
+        outBus.numChannels = static_cast<int32>(out.ptrs.size());
+        if constexpr (sizeof(T) == 8) {
+            inBus.channelBuffers64 = in.ptrs.data();
+            outBus.channelBuffers64 = out.ptrs.data();
+        } else {
+            inBus.channelBuffers32 = in.ptrs.data();
+            outBus.channelBuffers32 = out.ptrs.data();
+        }
+        data.processMode = kRealtime;
+        data.symbolicSampleSize = sizeof(T) == 8 ? kSample64 : kSample32;
+        data.numSamples = frames;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+    }
+    ProcessCall(const ProcessCall&) = delete;
+    ProcessCall& operator=(const ProcessCall&) = delete;
+
+    AudioBusBuffers inBus, outBus;
+    ProcessData data;
+};
+
 } // namespace tamberly::test

@@ -72,35 +72,22 @@ struct Harness {
     // One process call over a ramp signal; returns the output channels as doubles.
     std::vector<std::vector<double>> run(int channels, int frames, ParameterChanges* changes = nullptr,
                                          ProcessContext* context = nullptr) {
-        std::vector<std::vector<double>> result(channels, std::vector<double>(frames));
-        ProcessData d;
-        d.processMode = kRealtime;
-        d.symbolicSampleSize = sampleSize;
-        d.numSamples = frames;
-        d.numInputs = d.numOutputs = 1;
-        AudioBusBuffers in, out;
-        in.numChannels = out.numChannels = channels;
-        d.inputs = &in;
-        d.outputs = &out;
-        d.inputParameterChanges = changes;
-        d.processContext = context;
-        if (sampleSize == kSample64) {
-            Buffers<double> bi(channels, frames), bo(channels, frames);
-            fill(bi.store);
-            in.channelBuffers64 = bi.ptrs.data();
-            out.channelBuffers64 = bo.ptrs.data();
-            lastResult = processor()->process(d);
-            for (int c = 0; c < channels; ++c)
-                result[c].assign(bo.store[c].begin(), bo.store[c].end());
-        } else {
-            Buffers<float> bi(channels, frames), bo(channels, frames);
-            fill(bi.store);
-            in.channelBuffers32 = bi.ptrs.data();
-            out.channelBuffers32 = bo.ptrs.data();
-            lastResult = processor()->process(d);
-            for (int c = 0; c < channels; ++c)
-                result[c].assign(bo.store[c].begin(), bo.store[c].end());
-        }
+        return sampleSize == kSample64 ? runAs<double>(channels, frames, changes, context)
+                                       : runAs<float>(channels, frames, changes, context);
+    }
+    // run at the sample size T.
+    template <class T>
+    std::vector<std::vector<double>> runAs(int channels, int frames, ParameterChanges* changes,
+                                           ProcessContext* context) {
+        Buffers<T> bi(channels, frames), bo(channels, frames);
+        fill(bi.store);
+        ProcessCall<T> call(bi, bo, frames);
+        call.data.inputParameterChanges = changes;
+        call.data.processContext = context;
+        lastResult = processor()->process(call.data);
+        std::vector<std::vector<double>> result(channels);
+        for (int c = 0; c < channels; ++c)
+            result[c].assign(bo.store[c].begin(), bo.store[c].end());
         return result;
     }
     // Input sample i of channel c.

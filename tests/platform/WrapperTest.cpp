@@ -127,20 +127,11 @@ TEST(Wrapper, LongBlocksArriveInSlicesWithoutAllocating) {
         // The harness's own vectors allocate; count only the process call.
         Buffers<double> bi(2, frames), bo(2, frames);
         Harness::fill(bi.store);
-        AudioBusBuffers in, outBus;
-        in.numChannels = outBus.numChannels = 2;
-        in.channelBuffers64 = bi.ptrs.data();
-        outBus.channelBuffers64 = bo.ptrs.data();
-        ProcessData d;
-        d.symbolicSampleSize = kSample64;
-        d.numSamples = frames;
-        d.numInputs = d.numOutputs = 1;
-        d.inputs = &in;
-        d.outputs = &outBus;
+        ProcessCall<double> call(bi, bo, frames);
         h.plug->frames.clear();
         h.plug->frames.reserve(16);
         AllocationScope scope;
-        EXPECT_EQ(h.processor()->process(d), kResultOk);
+        EXPECT_EQ(h.processor()->process(call.data), kResultOk);
         EXPECT_EQ(scope.count(), 0u);
         out = bo.store;
     }

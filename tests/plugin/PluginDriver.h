@@ -45,26 +45,10 @@ struct PluginDriver {
     // One process call on prepared bus buffers.
     template <class T>
     tresult process(Buffers<T>& in, Buffers<T>& out, int frames, IParameterChanges* changes = nullptr) {
-        AudioBusBuffers inBus, outBus;
-        inBus.numChannels = static_cast<int32>(in.ptrs.size());
-        outBus.numChannels = static_cast<int32>(out.ptrs.size());
-        if constexpr (sizeof(T) == 8) {
-            inBus.channelBuffers64 = in.ptrs.data();
-            outBus.channelBuffers64 = out.ptrs.data();
-        } else {
-            inBus.channelBuffers32 = in.ptrs.data();
-            outBus.channelBuffers32 = out.ptrs.data();
-        }
-        ProcessData data;
-        data.processMode = kRealtime;
-        data.symbolicSampleSize = sizeof(T) == 8 ? kSample64 : kSample32;
-        data.numSamples = frames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
-        data.processContext = &context;
-        data.inputParameterChanges = changes;
-        return processor()->process(data);
+        ProcessCall<T> call(in, out, frames);
+        call.data.processContext = &context;
+        call.data.inputParameterChanges = changes;
+        return processor()->process(call.data);
     }
 
     HostApplication host{nullptr};

@@ -3,6 +3,7 @@
 #include "os/AppSupportPath.h"
 
 #include "presets/TestFolder.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace fs = std::filesystem;
 using namespace brackmoore;
 using tamberly::test::TestFolder;
 using tamberly::test::ScopedEnv;
+using tamberly::test::nameWords;
 
 namespace {
 
@@ -51,20 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PathForName, testing::Values(
     NameCase{"a\tb\nc", "a-b-c.tmbpreset"},
     NameCase{"Caf\xC3\xA9 \x7F", "Caf\xC3\xA9 \x7F.tmbpreset"}),
     [](const testing::TestParamInfo<NameCase>& info) {
-        auto words = [](std::string s) {
-            std::string w;
-            for (char ch : s) {
-                const bool keep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
-                if (keep)
-                    w += ch;
-                else if (!w.empty() && w.back() != '_')
-                    w += '_';
-            }
-            while (!w.empty() && w.back() == '_')
-                w.pop_back();
-            return w.empty() ? std::string("none") : w.substr(0, 24);
-        };
-        return words(info.param.name) + "_" + std::to_string(info.index);
+        return nameWords(info.param.name) + "_" + std::to_string(info.index);
     });
 
 class FilesTest : public testing::Test {

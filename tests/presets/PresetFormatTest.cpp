@@ -1,12 +1,15 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFormat.h"
 
+#include "support/TestNames.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 using namespace brackmoore::presets;
 using brackmoore::offline::kPresetFormat;
+using tamberly::test::nameWords;
 
 namespace {
 
@@ -101,21 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ParsePreset, testing::Values(
     ParseCase{"\xEF\xBB\xBFTamberly preset 1\nstate=YWJj\n", false, "", kNot},
     ParseCase{"", false, "", kNot}),
     [](const testing::TestParamInfo<ParseCase>& info) {
-        auto words = [](std::string s) {
-            std::string w;
-            for (char ch : s) {
-                const bool keep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
-                if (keep)
-                    w += ch;
-                else if (!w.empty() && w.back() != '_')
-                    w += '_';
-            }
-            while (!w.empty() && w.back() == '_')
-                w.pop_back();
-            return w.empty() ? std::string("none") : w.substr(0, 24);
-        };
-        return (info.param.ok ? "reads_" + words(info.param.name) : "refuses_" + words(info.param.error)) + "_" +
-               std::to_string(info.index);
+        return (info.param.ok ? "reads_" + nameWords(info.param.name) : "refuses_" + nameWords(info.param.error)) +
+               "_" + std::to_string(info.index);
     });
 
 TEST(ParsePreset, AWrongHeaderLeavesThePresetAlone)

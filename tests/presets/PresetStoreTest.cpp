@@ -4,6 +4,7 @@
 #include "presets/SupportFolder.h"
 
 #include "presets/TestFolder.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace fs = std::filesystem;
 using namespace brackmoore::presets;
 using brackmoore::offline::kPresetFormat;
 using tamberly::test::TestFolder;
+using tamberly::test::nameWords;
 
 namespace {
 
@@ -127,20 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PresetSearch, testing::Values(
     SearchCase{{{"Preset.tmbpreset", "x"}}, {}, "...", "Preset-1.tmbpreset"},
     SearchCase{{{"Lead.tmbpreset", "Lead "}}, {}, "Lead", "Lead-1.tmbpreset"}),
     [](const testing::TestParamInfo<SearchCase>& info) {
-        auto words = [](std::string s) {
-            std::string w;
-            for (char ch : s) {
-                const bool keep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
-                if (keep)
-                    w += ch;
-                else if (!w.empty() && w.back() != '_')
-                    w += '_';
-            }
-            while (!w.empty() && w.back() == '_')
-                w.pop_back();
-            return w.empty() ? std::string("none") : w.substr(0, 24);
-        };
-        return words(info.param.name) + "_gets_" + words(info.param.expected) + "_" + std::to_string(info.index);
+        return nameWords(info.param.name) + "_gets_" + nameWords(info.param.expected) + "_" +
+               std::to_string(info.index);
     });
 
 TEST_F(PresetStore, AFifoNamedLikeAPresetIsPassedOverWithoutHanging)

@@ -57,6 +57,8 @@ public:
     }
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path data() const { return root_ / "data"; }
+    // The plug-in's presets folder below data().
+    std::filesystem::path presets() const { return data() / "Tamberly" / "presets"; }
 
 private:
     static std::filesystem::path makeRoot()

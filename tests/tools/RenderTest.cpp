@@ -1,39 +1,14 @@
 #include "HostRunner.h"
+#include "TestAudio.h"
 
-#include "lib/DemoClip.h"
 #include "lib/Wav.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 using namespace tamberly::test;
 using tamberly::host::Audio;
 
 namespace {
-
-// A short piece of the demo clip, kept well below full scale.
-Audio fixture(int channels, double sampleRate = 44100.0, double seconds = 0.75)
-{
-    tamberly::host::DemoClipSettings s;
-    s.channels = channels;
-    s.sampleRate = sampleRate;
-    s.seconds = seconds;
-    Audio a = tamberly::host::makeDemoClip(s).audio;
-    for (auto& ch : a.channels)
-        for (float& x : ch)
-            x *= 0.5f;
-    return a;
-}
-
-double maxDifference(const Audio& a, const Audio& b)
-{
-    double d = 0.0;
-    for (std::size_t c = 0; c < a.channels.size(); ++c)
-        for (std::size_t i = 0; i < a.frames(); ++i)
-            d = std::max(d, std::abs(static_cast<double>(a.channels[c][i]) - b.channels[c][i]));
-    return d;
-}
 
 struct PassCase {
     const char* name;
@@ -49,7 +24,7 @@ TEST_P(RenderPassThrough, OutputMatchesInput)
 {
     const PassCase& c = GetParam();
     TempDir dir;
-    Audio in = fixture(c.channels, c.sampleRate);
+    Audio in = quietDemoClip(c.channels, 0.75, c.sampleRate);
     tamberly::host::writeWavFloat(dir / "in.wav", in);
 
     std::vector<std::string> args = {"render", dir / "in.wav", dir / "out.wav"};
@@ -92,8 +67,8 @@ TEST_P(RenderErrors, FailClearlyAndWriteNothing)
 {
     const ErrorCase& c = GetParam();
     TempDir dir;
-    tamberly::host::writeWavFloat(dir / "in.wav", fixture(2));
-    Audio wide = fixture(2);
+    tamberly::host::writeWavFloat(dir / "in.wav", quietDemoClip(2, 0.75, 44100.0));
+    Audio wide = quietDemoClip(2, 0.75, 44100.0);
     wide.channels.push_back(wide.channels[0]);
     tamberly::host::writeWavFloat(dir / "wide.wav", wide);
     const std::string inBytes = slurp(dir / "in.wav");
@@ -128,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RenderState, StateOutThenInRoundTrips)
 {
     TempDir dir;
-    tamberly::host::writeWavFloat(dir / "in.wav", fixture(1, 48000.0, 0.1));
+    tamberly::host::writeWavFloat(dir / "in.wav", quietDemoClip(1, 0.1));
 
     ASSERT_EQ(runHost(dir, {"render", dir / "in.wav", dir / "a.wav", "--state-out", dir / "default.state"}).status, 0);
     HostRun set = runHost(dir, {"render", dir / "in.wav", dir / "b.wav", "--param", "Input=-6.5", "--param",

@@ -3,15 +3,14 @@
 // input and output, and a cut-short input reported.
 
 #include "HostRunner.h"
+#include "TestAudio.h"
 
-#include "lib/DemoClip.h"
 #include "lib/Wav.h"
 
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
 
-#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -19,27 +18,6 @@ using namespace tamberly::test;
 using tamberly::host::Audio;
 
 namespace {
-
-Audio fixture(int channels)
-{
-    tamberly::host::DemoClipSettings s;
-    s.channels = channels;
-    s.seconds = 0.25;
-    Audio a = tamberly::host::makeDemoClip(s).audio;
-    for (auto& ch : a.channels)
-        for (float& x : ch)
-            x *= 0.5f;
-    return a;
-}
-
-double maxDifference(const Audio& a, const Audio& b)
-{
-    double d = 0.0;
-    for (std::size_t c = 0; c < a.channels.size(); ++c)
-        for (std::size_t i = 0; i < a.frames(); ++i)
-            d = std::max(d, std::abs(static_cast<double>(a.channels[c][i]) - b.channels[c][i]));
-    return d;
-}
 
 int sndfileFormat(const std::string& path)
 {
@@ -67,7 +45,7 @@ TEST_P(RenderFormat, RoundTripsThroughLibsndfile)
 {
     const FormatCase& c = GetParam();
     TempDir dir;
-    const Audio in = fixture(2);
+    const Audio in = quietDemoClip(2, 0.25);
     tamberly::host::writeWavFloat(dir / "in.wav", in);
     std::vector<std::string> args = {"render", dir / "in.wav", dir / c.file, "--param", "Bypass=on"};
     if (*c.bits) {
@@ -108,7 +86,7 @@ TEST_P(RenderFormatRefused, BeforeAnythingIsWritten)
 {
     const RefusedFormat& c = GetParam();
     TempDir dir;
-    tamberly::host::writeWavFloat(dir / "in.wav", fixture(1));
+    tamberly::host::writeWavFloat(dir / "in.wav", quietDemoClip(1, 0.25));
     std::vector<std::string> args = {"render", dir / "in.wav", dir / c.file};
     if (*c.bits) {
         args.push_back("--bits");
@@ -150,7 +128,7 @@ std::vector<std::string> chunkIds(const std::string& b)
 TEST(RenderFloatWav, HasTheExtendedFormatChunkNoPeakAndTheSameBytesEachTime)
 {
     TempDir dir;
-    tamberly::host::writeWavFloat(dir / "in.wav", fixture(1));
+    tamberly::host::writeWavFloat(dir / "in.wav", quietDemoClip(1, 0.25));
     ASSERT_EQ(runHost(dir, {"render", dir / "in.wav", dir / "a.wav"}).status, 0);
     ASSERT_EQ(runHost(dir, {"render", dir / "in.wav", dir / "b.wav"}).status, 0);
     const std::string a = slurp(dir / "a.wav");
@@ -173,7 +151,7 @@ TEST(RenderFloatWav, HasTheExtendedFormatChunkNoPeakAndTheSameBytesEachTime)
 TEST(RenderStdio, ReadsStandardInputAndWritesStandardOutputAsWav)
 {
     TempDir dir;
-    const Audio in = fixture(2);
+    const Audio in = quietDemoClip(2, 0.25);
     tamberly::host::writeWavFloat(dir / "in.wav", in);
     ASSERT_EQ(runHost(dir, {"render", dir / "in.wav", dir / "file.wav", "--param", "Input=-6"}).status, 0);
 
@@ -246,7 +224,7 @@ TEST(RenderCutShortInput, IsRenderedWithAWarningNamingTheFramesRead)
 TEST(RenderWriteErrors, AreSaidInPlainWords)
 {
     TempDir dir;
-    tamberly::host::writeWavFloat(dir / "in.wav", fixture(1));
+    tamberly::host::writeWavFloat(dir / "in.wav", quietDemoClip(1, 0.25));
     HostRun proc = runHost(dir, {"render", dir / "in.wav", "/proc/nope.wav"});
     EXPECT_EQ(proc.status, 1);
     EXPECT_NE(proc.err.find("cannot write '/proc/nope.wav': the folder /proc does not take new files"), std::string::npos)

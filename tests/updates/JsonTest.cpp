@@ -1,5 +1,7 @@
 #include "updates/Json.h"
 
+#include "support/TestNames.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@ namespace {
 using brackmoore::json::Value;
 using brackmoore::json::parseDocument;
 using brackmoore::json::quote;
+using tamberly::test::nameWords;
 
 std::string nested(int levels)
 {
@@ -63,20 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"\"\\uD83D\\uDE00\"", true}, DocumentCase{"\"\\", false},
         DocumentCase{"\"\xff\xfe\"", true}),
     [](const testing::TestParamInfo<DocumentCase>& info) {
-        auto words = [](std::string s) {
-            std::string w;
-            for (char ch : s) {
-                const bool keep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
-                if (keep)
-                    w += ch;
-                else if (!w.empty() && w.back() != '_')
-                    w += '_';
-            }
-            while (!w.empty() && w.back() == '_')
-                w.pop_back();
-            return w.empty() ? std::string("none") : w.substr(0, 24);
-        };
-        return (info.param.valid ? "valid_" : "invalid_") + words(info.param.text) + "_" + std::to_string(info.index);
+        return (info.param.valid ? "valid_" : "invalid_") + nameWords(info.param.text) + "_" +
+               std::to_string(info.index);
     });
 
 TEST(Json, NumbersConvertWithThePointAsSeparator)

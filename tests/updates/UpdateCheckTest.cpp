@@ -1,4 +1,5 @@
 #include "UpdateFixture.h"
+#include "support/TestNames.h"
 
 #include "updates/Json.h"
 #include "updates/UpdateCheck.h"
@@ -16,6 +17,7 @@ using brackmoore::platform::HttpResult;
 using brackmoore::updates::Notice;
 using brackmoore::updates::UpdateCheck;
 using tamberly::test::FakeFeed;
+using tamberly::test::nameWords;
 using tamberly::test::readText;
 using tamberly::test::TemporaryFolder;
 using tamberly::test::writeText;
@@ -279,20 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FeedCase{"0.14.0", "/" + std::string(99, 'a'), true},
                     FeedCase{"0.14.0", "/" + std::string(100, 'a'), false}),
     [](const testing::TestParamInfo<FeedCase>& info) {
-        auto words = [](std::string s) {
-            std::string w;
-            for (char ch : s) {
-                const bool keep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
-                if (keep)
-                    w += ch;
-                else if (!w.empty() && w.back() != '_')
-                    w += '_';
-            }
-            while (!w.empty() && w.back() == '_')
-                w.pop_back();
-            return w.empty() ? std::string("none") : w.substr(0, 24);
-        };
-        return "version_" + words(info.param.version) + "_page_" + words(info.param.page) + "_" +
+        return "version_" + nameWords(info.param.version) + "_page_" + nameWords(info.param.page) + "_" +
                std::to_string(info.index);
     });
 

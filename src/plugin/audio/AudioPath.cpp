@@ -9,7 +9,7 @@
 #include "dsp/Decibels.h"
 #include "dsp/voice/FilterSlopes.h"
 #include "os/DenormalGuard.h"
-#include "plugin/EParams.h"
+#include "params/EParams.h"
 
 namespace brackmoore::plugin {
 

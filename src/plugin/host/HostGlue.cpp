@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "iplug/IPlugVST3.h"
-#include "plugin/host/Accents.h"
+#include "editor/Accents.h"
 
 namespace brackmoore::plugin {
 

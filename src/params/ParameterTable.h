@@ -9,7 +9,7 @@
 #include <span>
 
 #include "iplug/IParam.h"
-#include "plugin/EParams.h"
+#include "params/EParams.h"
 
 namespace brackmoore::plugin {
 
