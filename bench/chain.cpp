@@ -1,9 +1,12 @@
-// The whole audio path at 48 kHz stereo with every stage awake and a loaded
-// (random) bleed model, in host-sized blocks.
-// Counters: realtime = share of one core the chain takes at 48 kHz;
-// worst_block = the slowest single block as a share of that block's own
-// duration, in this thread's CPU time (a busy machine's preemptions excluded);
-// worst_block_wall = the same in wall-clock time.
+// The whole audio path in stereo with every stage awake and a loaded (random)
+// bleed model, in host-sized blocks, at 44.1, 48 and 96 kHz, on the plain
+// (baseline) path and on the path the processor chooses.
+// Arguments: sample rate, block frames, path (0 plain, 1 chosen).
+// Counters: realtime = share of one core the chain takes; worst_block = the
+// slowest single block as a share of that block's own duration, in this
+// thread's CPU time (a busy machine's preemptions excluded); p999_block = the
+// 99.9th percentile of the same; worst_block_wall = the worst in wall-clock
+// time.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -23,19 +26,14 @@
 #include "log/DetectionLog.h"
 #include "params/EParams.h"
 #include "params/ParameterTable.h"
+#include "dsp/CpuFeatures.h"
 #include "plugin/audio/AudioPath.h"
 
 namespace {
 
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
+using tamberly::bench::threadSeconds;
 using brackmoore::plugin::AudioPath;
 using brackmoore::plugin::BleedWeights;
-constexpr double kSampleRate = 48000.0;
 
 // Every parameter at its default, then every stage switched on.
 std::array<double, kNumParams> busyParams() {
@@ -54,14 +52,14 @@ std::array<double, kNumParams> busyParams() {
 
 // A wavering voice with a steady tone in it, different on the two channels,
 // so the chain runs stereo and the feedback stage has something to cut.
-std::vector<double> signal(std::size_t frames, std::uint32_t seed) {
+std::vector<double> signal(std::size_t frames, std::uint32_t seed, double sampleRate) {
     std::vector<double> out(frames);
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
     double phase = 0.0;
     for (std::size_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / kSampleRate;
-        phase += 2.0 * std::numbers::pi * 220.0 * (1.0 + 0.01 * std::sin(2.0 * std::numbers::pi * 5.0 * t)) / kSampleRate;
+        const double t = static_cast<double>(i) / sampleRate;
+        phase += 2.0 * std::numbers::pi * 220.0 * (1.0 + 0.01 * std::sin(2.0 * std::numbers::pi * 5.0 * t)) / sampleRate;
         double s = 0.0;
         for (int k = 1; k <= 8; ++k) s += std::sin(k * phase) / k;
         out[i] = 0.12 * s + 0.01 * noise(rng) + 0.05 * std::sin(2.0 * std::numbers::pi * 1500.0 * t);
@@ -70,17 +68,21 @@ std::vector<double> signal(std::size_t frames, std::uint32_t seed) {
 }
 
 void Chain(benchmark::State& state) {
-    const int blockFrames = static_cast<int>(state.range(0));
+    const double sampleRate = static_cast<double>(state.range(0));
+    const int blockFrames = static_cast<int>(state.range(1));
+    const int rate = static_cast<int>(sampleRate);
+    // Stages take the path when they are prepared.
+    brackmoore::dsp::forcedVectorPath.store(state.range(2) == 0 ? 0 : -1);
     brackmoore::plugin::DetectionLog log;
     std::atomic<bool> logging{false};
     std::atomic<int> inputMode{0};
     auto path = std::make_unique<AudioPath>(0, true, log, logging, inputMode);
     path->installBleedWeights(tamberly::bench::randomBleedWeights());
     const auto params = busyParams();
-    path->prepare(params.data(), {kSampleRate, blockFrames, 2});
+    path->prepare(params.data(), {sampleRate, blockFrames, 2});
 
-    const std::size_t frames = 48000 * 4; // four seconds, looped
-    const auto in0 = signal(frames, 1), in1 = signal(frames, 2);
+    const auto frames = static_cast<std::size_t>(rate) * 4; // four seconds, looped
+    const auto in0 = signal(frames, 1, sampleRate), in1 = signal(frames, 2, sampleRate);
     std::vector<double> out0(static_cast<std::size_t>(blockFrames)), out1(out0.size());
     brackmoore::plugin::BlockInfo info{2, 2, 0.0, true};
     std::size_t at = 0;
@@ -93,10 +95,12 @@ void Chain(benchmark::State& state) {
         info.samplePosition += blockFrames;
     };
     // Warm up past the bleed gate's first analyses and its amount ramp.
-    for (int i = 0; i < 3 * 48000 / blockFrames; ++i) runBlock();
+    for (int i = 0; i < 3 * rate / blockFrames; ++i) runBlock();
 
-    const int blocksPerIteration = 48000 / blockFrames;
-    double worst = 0.0, worstWall = 0.0;
+    const int blocksPerIteration = rate / blockFrames;
+    double worstWall = 0.0;
+    std::vector<double> blockTimes;
+    blockTimes.reserve(static_cast<std::size_t>(blocksPerIteration) * 1024);
     for (auto _ : state) {
         for (int b = 0; b < blocksPerIteration; ++b) {
             const auto w0 = std::chrono::steady_clock::now();
@@ -104,21 +108,30 @@ void Chain(benchmark::State& state) {
             runBlock();
             const double c1 = threadSeconds();
             const auto w1 = std::chrono::steady_clock::now();
-            worst = std::max(worst, c1 - c0);
+            blockTimes.push_back(c1 - c0);
             worstWall = std::max(worstWall, std::chrono::duration<double>(w1 - w0).count());
         }
         benchmark::DoNotOptimize(out0.data());
     }
+    brackmoore::dsp::forcedVectorPath.store(-1);
     const double audioSeconds =
-        static_cast<double>(blocksPerIteration) * blockFrames / kSampleRate * static_cast<double>(state.iterations());
+        static_cast<double>(blocksPerIteration) * blockFrames / sampleRate * static_cast<double>(state.iterations());
+    const double blockSeconds = blockFrames / sampleRate;
+    std::sort(blockTimes.begin(), blockTimes.end());
     state.counters["realtime"] =
         benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["worst_block"] = worst / (blockFrames / kSampleRate);
-    state.counters["worst_block_wall"] = worstWall / (blockFrames / kSampleRate);
+    state.counters["worst_block"] = blockTimes.back() / blockSeconds;
+    state.counters["p999_block"] = blockTimes[blockTimes.size() * 999 / 1000] / blockSeconds;
+    state.counters["worst_block_wall"] = worstWall / blockSeconds;
     state.counters["notches"] = path->notchCount.load();
     state.counters["mode"] = path->channelPathMode.load();
 }
 
 } // namespace
 
-BENCHMARK(Chain)->Arg(32)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(Chain)
+    ->ArgNames({"rate", "frames", "path"})
+    ->ArgsProduct({{44100, 48000, 96000}, {32, 128, 512}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->MeasureProcessCPUTime();

@@ -157,8 +157,8 @@ public:
     }
 
     void processFrame(const float* in, float* delta, float voiceActivity) noexcept {
-        Lanes bands[MaxChannels];
-        float dry[MaxChannels];
+        Lanes bands[MaxChannels]{};
+        float dry[MaxChannels]{};
         for (std::size_t c = 0; c < activeChannels; ++c) dry[c] = std::isfinite(in[c]) ? in[c] : 0.0f;
         // Two channels at a time, each split level's two filters side by side: four lanes.
         Lanes peak{};

@@ -16,6 +16,8 @@ namespace brackmoore::plugin {
 namespace {
 
 constexpr double kLargestFloat = 3.4028234663852886e38;
+// Frames the chain runs stage by stage at a time; the per-frame arrays live on the stack.
+constexpr int kChainSubBlock = 64;
 
 bool finite(float v) noexcept { return std::isfinite(v); }
 
@@ -481,31 +483,57 @@ void AudioPath::processBlock(double** inputs, double** outputs, int nFrames, con
 }
 
 void AudioPath::runChain(double** inputs, double** outputs, int nFrames, const BlockState& b) noexcept {
+    const bool meterBuffers = nFrames <= kMeterBufferFrames;
+    for (int start = 0; start < nFrames; start += kChainSubBlock)
+        runSubBlock(inputs, outputs, start, std::min(kChainSubBlock, nFrames - start), meterBuffers, b);
+}
+
+// Each stage over the sub-block in chain order. Stages that feed on another's
+// per-frame state get it as an array (the ramps, the keyed gate's openness,
+// the ride gain); the trackers, the bleed gate, the rider, the notch
+// controller and the limiter step frame by frame. Every value is the one the
+// frame-by-frame chain computes, with the same operations in the same order.
+void AudioPath::runSubBlock(double** inputs, double** outputs, int start, int len, bool meterBuffers,
+                            const BlockState& b) noexcept {
     const std::size_t n = b.processed;
     const float inv = 1.0f / static_cast<float>(n);
-    const bool meterBuffers = nFrames <= kMeterBufferFrames;
-    // One frame of each processed channel after each step of the chain.
-    float input[2] = {}, highPassed[2] = {}, gated[2] = {}, lowPassed[2] = {}, air[2] = {}, withAir[2] = {},
-          ridden[2] = {}, saturated[2] = {}, topSaturated[2] = {}, notched[2] = {}, limited[2] = {};
-    for (int i = 0; i < nFrames; ++i) {
+    float x[2][kChainSubBlock], air[2][kChainSubBlock];
+    float mono[kChainSubBlock], openness[kChainSubBlock];
+    float bleedAmount[kChainSubBlock], outGain[kChainSubBlock], mix[kChainSubBlock];
+    float* const channel[2] = {x[0], x[1]};
+    float* const airChannel[2] = {air[0], air[1]};
+    const double* const in[2] = {inputs[0] + start, n == 2 ? inputs[1] + start : nullptr};
+
+    // The ramps' per-frame values, and the input gain.
+    for (int i = 0; i < len; ++i) {
         inputGainRamp.advance();
         outputGainRamp.advance();
         bypassMixRamp.advance();
         bleedAmountRamp.advance();
-        bandGainGate.amount = clampOrZero(bleedAmountRamp.current, 0.0f, 1.0f);
+        bleedAmount[i] = clampOrZero(bleedAmountRamp.current, 0.0f, 1.0f);
+        outGain[i] = outputGainRamp.current;
+        mix[i] = bypassMixRamp.current;
         const float inGain = inputGainRamp.current;
+        for (std::size_t c = 0; c < n; ++c) {
+            const float v = static_cast<float>(in[c][i]) * inGain;
+            x[c][i] = finite(v) ? v : 0.0f;
+        }
+    }
 
+    if (n == 2) dsp::VoiceBandFilter::processHighPassPair(voiceBandFilters[0], voiceBandFilters[1], x[0], x[1], len);
+    else voiceBandFilters[0].processHighPassBlock(x[0], len);
+
+    // Bleed gate (only the channels that carry samples) and the followers of its input and output.
+    for (int i = 0; i < len; ++i) {
+        bandGainGate.amount = bleedAmount[i];
+        float highPassed[2] = {}, gated[2] = {};
         float highPassedMean = 0.0f;
         for (std::size_t c = 0; c < n; ++c) {
-            input[c] = static_cast<float>(inputs[c][i]) * inGain;
-            if (!finite(input[c])) input[c] = 0.0f;
-            highPassed[c] = voiceBandFilters[c].processHighPass(input[c]);
+            highPassed[c] = x[c][i];
             highPassedMean += highPassed[c];
         }
         highPassedMean *= inv;
-        if (meterBuffers) inputMeterBuffer[static_cast<std::size_t>(i)] = highPassedMean;
-
-        // Only the channels that carry samples go through the gate.
+        if (meterBuffers) inputMeterBuffer[static_cast<std::size_t>(start + i)] = highPassedMean;
         if (bleedGateAsleep)
             for (std::size_t c = 0; c < n; ++c) gated[c] = highPassed[c];
         else
@@ -514,53 +542,70 @@ void AudioPath::runChain(double** inputs, double** outputs, int nFrames, const B
         for (std::size_t c = 0; c < n; ++c) gatedMean += gated[c];
         gatedMean *= inv;
         levelTracker.update(highPassedMean, 1.0f);
+        floorTracker.update(highPassedMean, 1.0f);
         bleedPowerIn += (highPassedMean * highPassedMean - bleedPowerIn) * bleedPowerCoef;
         bleedPowerOut += (gatedMean * gatedMean - bleedPowerOut) * bleedPowerCoef;
+        for (std::size_t c = 0; c < n; ++c) x[c][i] = finite(gated[c]) ? gated[c] : 0.0f;
+    }
 
-        float lowPassedMean = 0.0f;
-        for (std::size_t c = 0; c < n; ++c) {
-            lowPassed[c] = voiceBandFilters[c].processLowPass(finite(gated[c]) ? gated[c] : 0.0f);
-            lowPassedMean += lowPassed[c];
+    if (n == 2) dsp::VoiceBandFilter::processLowPassPair(voiceBandFilters[0], voiceBandFilters[1], x[0], x[1], len);
+    else voiceBandFilters[0].processLowPassBlock(x[0], len);
+
+    // The keyed gate on the low-passed mix; its openness drives air and the rider.
+    if (keyedGateAsleep) {
+        std::fill(openness, openness + len, keyedGate.openness);
+    } else {
+        for (int i = 0; i < len; ++i) {
+            float lowPassedMean = 0.0f;
+            for (std::size_t c = 0; c < n; ++c) lowPassedMean += x[c][i];
+            mono[i] = lowPassedMean * inv;
         }
-        lowPassedMean *= inv;
-        if (!keyedGateAsleep) keyedGate.processSample(lowPassedMean, lowPassedMean);
-        const float openness = keyedGate.openness;
+        keyedGate.processBlock(mono, mono, openness, len);
+    }
 
-        air[0] = air[1] = 0.0f;
-        if (!airAsleep) levelAir.processFrame(lowPassed, air, openness);
+    if (airAsleep)
+        for (std::size_t c = 0; c < n; ++c) std::fill(air[c], air[c] + len, 0.0f);
+    else
+        levelAir.processBlock(channel, airChannel, openness, len);
+
+    // Air added, the voice follower, the ride gain.
+    for (int i = 0; i < len; ++i) {
+        float withAir[2] = {};
         float withAirMean = 0.0f;
         for (std::size_t c = 0; c < n; ++c) {
-            withAir[c] = lowPassed[c] + air[c];
+            withAir[c] = x[c][i] + air[c][i];
             withAirMean += withAir[c];
         }
         withAirMean *= inv;
-        if (!riderAsleep) voiceTracker.update(withAirMean, openness);
-        floorTracker.update(highPassedMean, 1.0f);
-        const float rideGain = riderAsleep ? 1.0f : rider.sampleStep(openness);
-        for (std::size_t c = 0; c < n; ++c) ridden[c] = withAir[c] * rideGain;
+        if (!riderAsleep) voiceTracker.update(withAirMean, openness[i]);
+        const float rideGain = riderAsleep ? 1.0f : rider.sampleStep(openness[i]);
+        for (std::size_t c = 0; c < n; ++c) x[c][i] = withAir[c] * rideGain;
+    }
 
-        if (saturationAsleep) std::copy(ridden, ridden + n, saturated);
-        else saturation.processFrame(ridden, saturated);
-        if (topSaturationAsleep) std::copy(saturated, saturated + n, topSaturated);
-        else topSaturation.processFrame(saturated, topSaturated);
+    if (!saturationAsleep) saturation.processBlock(channel, len);
+    if (!topSaturationAsleep) topSaturation.processBlock(channel, len);
+
+    // Notches (the controller hears its own output, so frame by frame), output
+    // gain, the limiter in place, the soft-bypass mix.
+    for (int i = 0; i < len; ++i) {
+        const int at = start + i;
+        float topSaturated[2] = {}, notched[2] = {}, limited[2] = {};
+        for (std::size_t c = 0; c < n; ++c) topSaturated[c] = x[c][i];
         if (feedbackAsleep) std::copy(topSaturated, topSaturated + n, notched);
         else notchController.processFrame(topSaturated, notched);
-
-        // The output gain, then the limiter in place.
-        const float outGain = outputGainRamp.current;
-        for (std::size_t c = 0; c < n; ++c) limited[c] = notched[c] * outGain;
+        for (std::size_t c = 0; c < n; ++c) limited[c] = notched[c] * outGain[i];
         limiter.process(limited, n);
 
-        const double mu = bypassMixRamp.current;
+        const double mu = mix[i];
         double outSum = 0.0;
         for (std::size_t c = 0; c < n; ++c) {
-            outputs[c][i] = inputs[c][i] * mu + static_cast<double>(limited[c]) * (1.0 - mu);
-            outSum += outputs[c][i];
+            outputs[c][at] = inputs[c][at] * mu + static_cast<double>(limited[c]) * (1.0 - mu);
+            outSum += outputs[c][at];
         }
         // Mono path and left-only mode: the processed left channel, mixed with channel 1's own dry input.
         for (std::size_t c = n; c < b.chCount; ++c)
-            outputs[c][i] = inputs[c][i] * mu + static_cast<double>(limited[0]) * (1.0 - mu);
-        if (meterBuffers) outputMeterBuffer[static_cast<std::size_t>(i)] = outSum / static_cast<double>(n);
+            outputs[c][at] = inputs[c][at] * mu + static_cast<double>(limited[0]) * (1.0 - mu);
+        if (meterBuffers) outputMeterBuffer[static_cast<std::size_t>(at)] = outSum / static_cast<double>(n);
     }
 }
 

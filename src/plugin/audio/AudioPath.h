@@ -160,6 +160,8 @@ private:
     void takeAirFreq(float hz) noexcept;
     bool fullSoftBypass(double** inputs, double** outputs, int nFrames, const BlockState& b) noexcept;
     void runChain(double** inputs, double** outputs, int nFrames, const BlockState& b) noexcept;
+    void runSubBlock(double** inputs, double** outputs, int start, int len, bool meterBuffers,
+                     const BlockState& b) noexcept;
     void copyGuardInput(double** inputs, int nFrames, int nIn) noexcept;
     void applyGuard(double** outputs, int nFrames, int nOut) noexcept;
     // Channel 0 of each block's input and output into the meter senders.

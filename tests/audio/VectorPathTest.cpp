@@ -1,0 +1,84 @@
+// The whole chain on the AVX2 path against the baseline path, on the
+// benchmark's material (every stage awake, a model loaded) at each rate and a
+// few block sizes: the same sound within rounding.
+//
+// Only DE-BLEED has an AVX2 path; the stages after it see its rounding
+// differences. With Air off they stay below -100 dB. Air's band split runs in
+// single precision with its poles close to the unit circle, so its own
+// rounding floor lies above that: the plain chain moves by about -73 to -83 dB when
+// its input moves by one float rounding step. With Air on, the fast path may
+// differ by no more than that.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "AudioPathHarness.h"
+#include "dsp/CpuFeatures.h"
+#include "dsp/PathComparison.h"
+
+namespace tamberly::test::audio {
+namespace {
+
+using brackmoore::dsp::VectorPath;
+
+struct Rendering {
+    std::vector<double> left, right;
+    int notches = 0;
+};
+
+// Four seconds of a voice with a steady tone in it, scaled by 1 + scale.
+Rendering render(VectorPath path, const Params& params, double sampleRate, int blockSize, double scale = 0.0) {
+    const ForcedVectorPath forced(path);
+    Harness h;
+    h.params = params;
+    h.loadRandomModel();
+    h.prepare(blockSize, sampleRate);
+    const auto frames = static_cast<std::size_t>(4.0 * sampleRate);
+    auto in0 = voice(frames, 0.2, 1, sampleRate), in1 = voice(frames, 0.2, 2, sampleRate);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double tone = 0.05 * std::sin(2.0 * std::numbers::pi * 1500.0 * static_cast<double>(i) / sampleRate);
+        in0[i] = (in0[i] + tone) * (1.0 + scale);
+        in1[i] = (in1[i] + tone) * (1.0 + scale);
+    }
+    Rendering r;
+    h.run(in0, in1, r.left, r.right, blockSize);
+    r.notches = h.path->notchCount.load();
+    return r;
+}
+
+double worstOfChannels(const Rendering& a, const Rendering& b) {
+    return std::max(relativeRmsDb(a.left, b.left), relativeRmsDb(a.right, b.right));
+}
+
+TEST(VectorPath, WholeChainMatchesTheBaselineWithinRounding) {
+    if (!brackmoore::dsp::processorHasAvx2()) GTEST_SKIP() << "this processor has no AVX2 path";
+    struct Case {
+        double sampleRate;
+        int blockSize;
+    };
+    const double oneRoundingStep = std::ldexp(1.0, -24);
+    for (const Case c : {Case{44100.0, 128}, Case{48000.0, 32}, Case{48000.0, 128}, Case{96000.0, 512}}) {
+        SCOPED_TRACE(testing::Message() << c.sampleRate << " Hz, " << c.blockSize << " frames");
+        Params withoutAir = busyParams();
+        withoutAir[kAir] = 0;
+        const Rendering plainNoAir = render(VectorPath::baseline, withoutAir, c.sampleRate, c.blockSize);
+        const Rendering fastNoAir = render(VectorPath::avx2, withoutAir, c.sampleRate, c.blockSize);
+        EXPECT_LE(worstOfChannels(plainNoAir, fastNoAir), -100.0);
+
+        const Rendering plain = render(VectorPath::baseline, busyParams(), c.sampleRate, c.blockSize);
+        const Rendering fast = render(VectorPath::avx2, busyParams(), c.sampleRate, c.blockSize);
+        const Rendering nudged =
+            render(VectorPath::baseline, busyParams(), c.sampleRate, c.blockSize, oneRoundingStep);
+        EXPECT_EQ(fast.notches, plain.notches);
+        const double fastDb = worstOfChannels(plain, fast), ownFloorDb = worstOfChannels(plain, nudged);
+        std::printf("%.0f Hz, %d frames: AVX2 path %.1f dB (Air off %.1f dB), plain path nudged %.1f dB\n",
+                    c.sampleRate, c.blockSize, fastDb, worstOfChannels(plainNoAir, fastNoAir), ownFloorDb);
+        EXPECT_LE(fastDb, ownFloorDb);
+    }
+}
+
+} // namespace
+} // namespace tamberly::test::audio
