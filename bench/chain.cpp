@@ -12,21 +12,16 @@
 #include "BenchSupport.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <memory>
-#include <numbers>
-#include <random>
 #include <vector>
 
 #include <time.h>
 
-#include "log/DetectionLog.h"
-#include "params/EParams.h"
-#include "params/ParameterTable.h"
+#include "audio/AudioPathHarness.h"
 #include "dsp/CpuFeatures.h"
+#include "log/DetectionLog.h"
 #include "plugin/audio/AudioPath.h"
 
 namespace {
@@ -34,38 +29,6 @@ namespace {
 using tamberly::bench::threadSeconds;
 using brackmoore::plugin::AudioPath;
 using brackmoore::plugin::BleedWeights;
-
-// Every parameter at its default, then every stage switched on.
-std::array<double, kNumParams> busyParams() {
-    std::array<double, kNumParams> p = brackmoore::plugin::parameterDefaults();
-    p[kBleedReduction] = 100;
-    p[kFeedbackReduction] = 100;
-    p[kHighPass] = 90;
-    p[kLowPass] = 15000;
-    p[kAir] = 60;
-    p[kRideStrength] = 6;
-    p[kVoiceFloor] = -70;
-    p[kSaturation] = 50;
-    p[kTopSaturation] = 40;
-    return p;
-}
-
-// A wavering voice with a steady tone in it, different on the two channels,
-// so the chain runs stereo and the feedback stage has something to cut.
-std::vector<double> signal(std::size_t frames, std::uint32_t seed, double sampleRate) {
-    std::vector<double> out(frames);
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> noise(-1.0, 1.0);
-    double phase = 0.0;
-    for (std::size_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / sampleRate;
-        phase += 2.0 * std::numbers::pi * 220.0 * (1.0 + 0.01 * std::sin(2.0 * std::numbers::pi * 5.0 * t)) / sampleRate;
-        double s = 0.0;
-        for (int k = 1; k <= 8; ++k) s += std::sin(k * phase) / k;
-        out[i] = 0.12 * s + 0.01 * noise(rng) + 0.05 * std::sin(2.0 * std::numbers::pi * 1500.0 * t);
-    }
-    return out;
-}
 
 void Chain(benchmark::State& state) {
     const double sampleRate = static_cast<double>(state.range(0));
@@ -78,11 +41,12 @@ void Chain(benchmark::State& state) {
     std::atomic<int> inputMode{0};
     auto path = std::make_unique<AudioPath>(0, true, log, logging, inputMode);
     path->installBleedWeights(tamberly::bench::randomBleedWeights());
-    const auto params = busyParams();
+    const auto params = tamberly::test::audio::busyParams();
     path->prepare(params.data(), {sampleRate, blockFrames, 2});
 
     const auto frames = static_cast<std::size_t>(rate) * 4; // four seconds, looped
-    const auto in0 = signal(frames, 1, sampleRate), in1 = signal(frames, 2, sampleRate);
+    const auto in0 = tamberly::test::audio::benchmarkMaterial(frames, 1, sampleRate),
+               in1 = tamberly::test::audio::benchmarkMaterial(frames, 2, sampleRate);
     std::vector<double> out0(static_cast<std::size_t>(blockFrames)), out1(out0.size());
     brackmoore::plugin::BlockInfo info{2, 2, 0.0, true};
     std::size_t at = 0;

@@ -64,6 +64,15 @@ inline std::vector<double> voice(std::size_t frames, double level = 0.2, std::ui
     return out;
 }
 
+// What the chain benchmark plays and the path comparisons render: the voice
+// with a steady 1.5 kHz tone in it, so the feedback stage has something to weigh.
+inline std::vector<double> benchmarkMaterial(std::size_t frames, std::uint32_t seed, double sampleRate) {
+    std::vector<double> out = voice(frames, 0.2, seed, sampleRate);
+    for (std::size_t i = 0; i < frames; ++i)
+        out[i] += 0.05 * std::sin(2.0 * std::numbers::pi * 1500.0 * static_cast<double>(i) / sampleRate);
+    return out;
+}
+
 struct Harness {
     brackmoore::plugin::DetectionLog log;
     std::atomic<bool> logging{false};

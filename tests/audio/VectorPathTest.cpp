@@ -29,7 +29,7 @@ struct Rendering {
     int notches = 0;
 };
 
-// Four seconds of a voice with a steady tone in it, scaled by 1 + scale.
+// Four seconds of the benchmark's material, scaled by 1 + scale.
 Rendering render(VectorPath path, const Params& params, double sampleRate, int blockSize, double scale = 0.0) {
     const ForcedVectorPath forced(path);
     Harness h;
@@ -37,11 +37,10 @@ Rendering render(VectorPath path, const Params& params, double sampleRate, int b
     h.loadRandomModel();
     h.prepare(blockSize, sampleRate);
     const auto frames = static_cast<std::size_t>(4.0 * sampleRate);
-    auto in0 = voice(frames, 0.2, 1, sampleRate), in1 = voice(frames, 0.2, 2, sampleRate);
+    auto in0 = benchmarkMaterial(frames, 1, sampleRate), in1 = benchmarkMaterial(frames, 2, sampleRate);
     for (std::size_t i = 0; i < frames; ++i) {
-        const double tone = 0.05 * std::sin(2.0 * std::numbers::pi * 1500.0 * static_cast<double>(i) / sampleRate);
-        in0[i] = (in0[i] + tone) * (1.0 + scale);
-        in1[i] = (in1[i] + tone) * (1.0 + scale);
+        in0[i] *= 1.0 + scale;
+        in1[i] *= 1.0 + scale;
     }
     Rendering r;
     h.run(in0, in1, r.left, r.right, blockSize);
