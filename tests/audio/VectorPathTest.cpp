@@ -1,6 +1,7 @@
 // The whole chain on the AVX2 path against the baseline path, on the
 // benchmark's material (every stage awake, a model loaded) at each rate and a
-// few block sizes: the same sound within rounding.
+// few block sizes, with a howl growing in it: the same feedback decisions and
+// the same sound within rounding.
 //
 // Only DE-BLEED has an AVX2 path; the stages after it see its rounding
 // differences. With Air off they stay below -100 dB. Air's band split runs in
@@ -27,9 +28,13 @@ using brackmoore::dsp::VectorPath;
 struct Rendering {
     std::vector<double> left, right;
     int notches = 0;
+    float notchHz = 0.0f;
+    int firstNotchBlock = -1; // the block whose end first showed a notch
 };
 
-// Four seconds of the benchmark's material, scaled by 1 + scale.
+// Four seconds of the benchmark's material with a howl at 2.8125 kHz growing
+// from -50 dBFS by 20 dB a second from the first second to the third, scaled
+// by 1 + scale.
 Rendering render(VectorPath path, const Params& params, double sampleRate, int blockSize, double scale = 0.0) {
     const ForcedVectorPath forced(path);
     Harness h;
@@ -39,12 +44,23 @@ Rendering render(VectorPath path, const Params& params, double sampleRate, int b
     const auto frames = static_cast<std::size_t>(4.0 * sampleRate);
     auto in0 = benchmarkMaterial(frames, 1, sampleRate), in1 = benchmarkMaterial(frames, 2, sampleRate);
     for (std::size_t i = 0; i < frames; ++i) {
-        in0[i] *= 1.0 + scale;
-        in1[i] *= 1.0 + scale;
+        const double t = static_cast<double>(i) / sampleRate;
+        const double howlDb = -50.0 + 20.0 * std::clamp(t - 1.0, 0.0, 2.0);
+        const double howl = t < 1.0 ? 0.0 : std::pow(10.0, howlDb / 20.0) * std::sin(2.0 * std::numbers::pi * 2812.5 * t);
+        in0[i] = (in0[i] + howl) * (1.0 + scale);
+        in1[i] = (in1[i] + howl) * (1.0 + scale);
     }
     Rendering r;
-    h.run(in0, in1, r.left, r.right, blockSize);
+    r.left.assign(frames, 0.0);
+    r.right.assign(frames, 0.0);
+    int index = 0;
+    for (std::size_t at = 0; at < frames; at += static_cast<std::size_t>(blockSize), ++index) {
+        h.block(in0, in1, r.left, r.right, at,
+                static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(blockSize), frames - at)));
+        if (r.firstNotchBlock < 0 && h.path->notchCount.load() > 0) r.firstNotchBlock = index;
+    }
     r.notches = h.path->notchCount.load();
+    r.notchHz = h.path->notchFrequencyHz.load();
     return r;
 }
 
@@ -71,7 +87,11 @@ TEST(VectorPath, WholeChainMatchesTheBaselineWithinRounding) {
         const Rendering fast = render(VectorPath::avx2, busyParams(), c.sampleRate, c.blockSize);
         const Rendering nudged =
             render(VectorPath::baseline, busyParams(), c.sampleRate, c.blockSize, oneRoundingStep);
+        // The feedback stage decides the same: when, how many, where.
+        EXPECT_GE(plain.firstNotchBlock, 0);
+        EXPECT_EQ(fast.firstNotchBlock, plain.firstNotchBlock);
         EXPECT_EQ(fast.notches, plain.notches);
+        EXPECT_NEAR(fast.notchHz, plain.notchHz, 0.01);
         const double fastDb = worstOfChannels(plain, fast), ownFloorDb = worstOfChannels(plain, nudged);
         std::printf("%.0f Hz, %d frames: AVX2 path %.1f dB (Air off %.1f dB), plain path nudged %.1f dB\n",
                     c.sampleRate, c.blockSize, fastDb, worstOfChannels(plainNoAir, fastNoAir), ownFloorDb);
