@@ -215,7 +215,7 @@ public:
 
 private:
     static constexpr int kStretch = 64;
-    static constexpr int kGroup = 8;
+    static constexpr int kGroup = 16;
 
     void processFrames(float* const* x, int start, int len) noexcept {
         for (int i = start; i < start + len; ++i) {
