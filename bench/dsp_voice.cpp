@@ -157,3 +157,68 @@ void BM_VoiceStagesStereo(benchmark::State& state) {
 
 // Arguments: frames per block, cutoff sweeping (1) or steady (0).
 BENCHMARK(BM_VoiceStagesStereo)->ArgNames({"frames", "sweep"})->Args({32, 0})->Args({128, 0})->Args({512, 0})->Args({128, 1});
+
+namespace {
+
+// The two saturation stages alone (amount settled, steady drive), stereo:
+// plain frame by frame, fast over the block.
+void BM_SaturationStereo(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    struct Pair {
+        SaturationStage<2> saturation{}, top{};
+        Pair() {
+            SaturationStage<2>::Settings ss;
+            ss.sampleRate = kRate;
+            saturation.prepare(ss);
+            ss.mode = 1;
+            top.prepare(ss);
+            for (auto* s : {&saturation, &top}) {
+                s->setChannelCount(2);
+                s->amount = 0.5f;
+                s->setDrive(12.0f);
+            }
+            saturation.setFocus(400.0f);
+            top.setFocus(5000.0f);
+        }
+    };
+    const int total = 48000;
+    std::vector<float> left(total), right(total), outLeft(n), outRight(n);
+    for (int i = 0; i < total; ++i) {
+        const double t = i / static_cast<double>(kRate);
+        left[i] = static_cast<float>(0.2 * std::sin(2.0 * M_PI * 220.0 * t) + 0.05 * std::sin(2.0 * M_PI * 3100.0 * t));
+        right[i] = static_cast<float>(0.2 * std::sin(2.0 * M_PI * 223.0 * t) + 0.05 * std::sin(2.0 * M_PI * 7000.0 * t));
+    }
+    const unsigned int savedCsr = _mm_getcsr();
+    _mm_setcsr(savedCsr | 0x8040);
+    auto plain = std::make_unique<Pair>(), fast = std::make_unique<Pair>();
+    int offset = 0;
+    tamberly::bench::comparePaths(
+        state, n / static_cast<double>(kRate),
+        [&] {
+            if (offset + n > total) offset = 0;
+            for (int i = 0; i < n; ++i) {
+                float v[2] = {left[offset + i], right[offset + i]}, s[2], t[2];
+                plain->saturation.processFrame(v, s);
+                plain->top.processFrame(s, t);
+                outLeft[i] = t[0];
+                outRight[i] = t[1];
+            }
+            benchmark::DoNotOptimize(outLeft.data());
+            benchmark::DoNotOptimize(outRight.data());
+        },
+        [&] {
+            std::copy_n(&left[offset], n, outLeft.data());
+            std::copy_n(&right[offset], n, outRight.data());
+            float* x[2] = {outLeft.data(), outRight.data()};
+            fast->saturation.processBlock(x, n);
+            fast->top.processBlock(x, n);
+            benchmark::DoNotOptimize(outLeft.data());
+            benchmark::DoNotOptimize(outRight.data());
+            offset += n;
+        });
+    _mm_setcsr(savedCsr);
+}
+
+} // namespace
+
+BENCHMARK(BM_SaturationStereo)->ArgNames({"frames"})->Arg(64);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "VoiceTestSupport.h"
+#include "dsp/PathComparison.h"
 #include "dsp/voice/SaturationStage.h"
 #include "support/AllocationCounter.h"
 
@@ -225,4 +227,95 @@ TEST(SaturationStage, ProcessingAllocatesNothing) {
     float in[2] = {0.1f, -0.1f}, out[2];
     for (int i = 0; i < 256; ++i) s.processFrame(in, out);
     EXPECT_EQ(scope.count(), 0u);
+}
+
+// processBlock against processFrame, bit for bit, on both vector paths, with
+// blocks that go through the lanes and blocks that fall back to the frames:
+// a gliding amount, the amount resting mid-block and waking again, non-finite
+// input, an input that overflows the band filter.
+TEST(SaturationStage, BlockFormGivesTheFrameBits) {
+    enum Scenario { steady, glide, rest, nonFinite, overflow };
+    const struct {
+        int mode;
+        std::size_t channels, active;
+        float focus;
+        Scenario scenario;
+    } cases[] = {
+        {0, 2, 2, 400.0f, steady},     {1, 2, 2, 5000.0f, steady},    {0, 1, 1, 20000.0f, steady},
+        {1, 1, 1, 20000.0f, glide},    {0, 2, 2, 1500.0f, glide},     {1, 2, 1, 3000.0f, glide},
+        {0, 2, 2, 400.0f, rest},       {1, 1, 1, 5000.0f, rest},      {0, 2, 2, 400.0f, nonFinite},
+        {1, 1, 1, 5000.0f, nonFinite}, {0, 2, 2, 15000.0f, overflow}, {0, 1, 1, 15000.0f, overflow},
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const auto path : {VectorPath::baseline, VectorPath::avx2}) {
+        const tamberly::test::ForcedVectorPath forced(path);
+        for (const auto& c : cases) {
+            for (const int n : {1, 7, 64, 100, 512}) {
+                SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << " mode " << c.mode << " channels "
+                                                << c.active << " focus " << c.focus << " scenario " << c.scenario
+                                                << " block " << n);
+                Stage::Settings settings;
+                settings.mode = c.mode;
+                settings.amountSmoothingSeconds = 0.002f; // so the amount rests within a few blocks
+                Stage frames, blocks;
+                for (Stage* s : {&frames, &blocks}) {
+                    s->prepare(settings);
+                    s->setChannelCount(c.channels);
+                    s->setActiveChannels(c.active);
+                    s->setFocus(c.focus);
+                    s->amount = c.scenario == glide ? 0.0f : 0.6f;
+                    s->setDrive(12.0f);
+                }
+                std::mt19937 rng(static_cast<std::uint32_t>(n) + 17u * static_cast<std::uint32_t>(c.scenario));
+                std::normal_distribution<float> noise(0.0f, 0.2f);
+                const int total = 4096;
+                const int planted = total / 2 + 3;
+                bool restedMidway = false, overflowPassed = false;
+                for (int startFrame = 0, b = 0; startFrame < total; startFrame += n, ++b) {
+                    if (c.scenario == glide) {
+                        const float amount = b % 3 == 0 ? 0.9f : 0.3f;
+                        for (Stage* s : {&frames, &blocks}) s->amount = amount, s->setDrive(6.0f + static_cast<float>(b % 4));
+                    }
+                    if (c.scenario == rest) {
+                        const float amount = startFrame < total / 4 || startFrame >= 3 * total / 4 ? 0.6f : 0.0f;
+                        frames.amount = blocks.amount = amount;
+                    }
+                    std::vector<float> in[2] = {std::vector<float>(n), std::vector<float>(n)};
+                    for (int i = 0; i < n; ++i)
+                        for (auto& ch : in) ch[static_cast<std::size_t>(i)] = noise(rng);
+                    for (int i = 0; i < n; ++i) {
+                        const int f = startFrame + i;
+                        if (c.scenario == nonFinite && (f == planted || f == planted + 40))
+                            in[c.active - 1][static_cast<std::size_t>(i)] = f == planted ? inf : std::nanf("");
+                        if (c.scenario == overflow && (f == planted || f == planted + 1))
+                            in[c.active - 1][static_cast<std::size_t>(i)] = std::numeric_limits<float>::max();
+                    }
+                    std::vector<float> expected[2] = {in[0], in[1]};
+                    for (int i = 0; i < n; ++i) {
+                        const std::size_t ii = static_cast<std::size_t>(i);
+                        const float x[2] = {in[0][ii], in[1][ii]};
+                        float y[2];
+                        frames.processFrame(x, y);
+                        for (std::size_t ch = 0; ch < c.active; ++ch) expected[ch][ii] = y[ch];
+                        // Two largest floats in a row overflow the result; that channel then passes its input.
+                        if (c.scenario == overflow && startFrame + i == planted + 1)
+                            overflowPassed = y[c.active - 1] == x[c.active - 1];
+                        if (c.scenario == rest && frames.smoothedAmount == 0.0f && i > 0 && i + 1 < n) restedMidway = true;
+                    }
+                    float* x[2] = {in[0].data(), in[1].data()};
+                    blocks.processBlock(x, n);
+                    for (std::size_t ch = 0; ch < c.active; ++ch)
+                        ASSERT_EQ(std::memcmp(in[ch].data(), expected[ch].data(), in[ch].size() * sizeof(float)), 0)
+                            << "block " << b << " channel " << ch;
+                }
+                EXPECT_EQ(std::memcmp(&frames, &blocks, sizeof(Stage)), 0) << "state";
+                if (c.scenario == overflow) {
+                    EXPECT_TRUE(overflowPassed);
+                }
+                if (c.scenario == rest && n > 2) {
+                    EXPECT_TRUE(restedMidway);
+                }
+            }
+        }
+    }
 }
