@@ -5,8 +5,9 @@
 // Which vector code the stages run. A stage with an AVX2 path takes the choice
 // once, when it is made, prepared or reset, and keeps it in a plain field:
 // nothing asks the processor per sample. The baseline path runs on any x86-64 processor and
-// gives the bits of the plain scalar loops; the AVX2 path uses eight lanes and
-// fused multiply-adds, so its results differ from the baseline by rounding.
+// gives the bits of the plain scalar loops. An AVX2 path that fuses
+// multiply-adds (DE-BLEED's) differs from the baseline by rounding; one
+// without them (saturation's) keeps the baseline's bits.
 namespace brackmoore::dsp {
 
 enum class VectorPath : std::uint8_t { baseline = 0, avx2 = 1 };

@@ -3,8 +3,8 @@
 // few block sizes, with a howl growing in it: the same feedback decisions and
 // the same sound within rounding.
 //
-// Only DE-BLEED has an AVX2 path; the stages after it see its rounding
-// differences. With Air off they stay below -100 dB. Air's band split runs in
+// Only DE-BLEED's AVX2 path rounds differently; the stages after it see its
+// rounding differences. With Air off they stay below -100 dB. Air's band split runs in
 // single precision with its poles close to the unit circle, so its own
 // rounding floor lies above that: the plain chain moves by about -73 to -83 dB when
 // its input moves by one float rounding step. With Air on, the fast path may
