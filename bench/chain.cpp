@@ -26,9 +26,9 @@
 
 namespace {
 
-using tamberly::bench::threadSeconds;
 using brackmoore::plugin::AudioPath;
 using brackmoore::plugin::BleedWeights;
+using tamberly::bench::threadSeconds;
 
 void Chain(benchmark::State& state) {
     const double sampleRate = static_cast<double>(state.range(0));
@@ -51,7 +51,8 @@ void Chain(benchmark::State& state) {
     brackmoore::plugin::BlockInfo info{2, 2, 0.0, true};
     std::size_t at = 0;
     auto runBlock = [&] {
-        if (at + static_cast<std::size_t>(blockFrames) > frames) at = 0;
+        if (at + static_cast<std::size_t>(blockFrames) > frames)
+            at = 0;
         double* ins[] = {const_cast<double*>(in0.data()) + at, const_cast<double*>(in1.data()) + at};
         double* outs[] = {out0.data(), out1.data()};
         path->processBlock(ins, outs, blockFrames, params.data(), info);

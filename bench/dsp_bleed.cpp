@@ -102,7 +102,8 @@ void ModelStep(benchmark::State& state) {
         m.step(features, cuts);
         benchmark::DoNotOptimize(cuts.data());
     };
-    tamberly::bench::comparePaths(state, 128 / kSampleRate, [&] { run(*plain); }, [&] { run(*fast); });
+    tamberly::bench::comparePaths(
+        state, 128 / kSampleRate, [&] { run(*plain); }, [&] { run(*fast); });
 }
 BENCHMARK(ModelStep)->Unit(benchmark::kMicrosecond);
 

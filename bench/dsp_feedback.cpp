@@ -95,7 +95,7 @@ void runController(benchmark::State& state, bool withHowls) {
     controller->setChannelCount(2);
     const auto& signal = stereoSignal();
     std::vector<float> quiet(kSignalFrames * 2);
-    for (std::size_t i = 0; i < quiet.size(); ++i) quiet[i] = 0.02f * signal[i];  // no tone clears the threshold
+    for (std::size_t i = 0; i < quiet.size(); ++i) quiet[i] = 0.02f * signal[i]; // no tone clears the threshold
     const std::vector<float>& in = withHowls ? signal : quiet;
     float out[2];
     std::size_t pos = 0;
@@ -105,7 +105,7 @@ void runController(benchmark::State& state, bool withHowls) {
             benchmark::DoNotOptimize(out);
         }
     };
-    for (std::size_t i = 0; i < 3 * 48000 / kBlock; ++i) block();  // let the howls take their slots
+    for (std::size_t i = 0; i < 3 * 48000 / kBlock; ++i) block(); // let the howls take their slots
     std::size_t frames = 0;
     for (auto _ : state) {
         block();

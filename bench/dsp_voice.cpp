@@ -72,7 +72,8 @@ struct VoiceChain {
                       bool sweep) {
         // Optionally a moving cutoff, which redesigns the filters every block.
         for (VoiceBandFilter& f : filters) {
-            if (sweep) f.highPassTargetHz = 90.0f + 10.0f * static_cast<float>(blockIndex % 16);
+            if (sweep)
+                f.highPassTargetHz = 90.0f + 10.0f * static_cast<float>(blockIndex % 16);
             f.prepareBlock(n);
         }
         air.prepareBlock(n);
@@ -95,10 +96,11 @@ struct VoiceChain {
 
     // The same stages in the same order, each over the block (n <= kMaxBlock).
     static constexpr int kMaxBlock = 512;
-    void processBlockwise(const float* left, const float* right, float* outLeft, float* outRight, int n,
-                          int blockIndex, bool sweep) {
+    void processBlockwise(const float* left, const float* right, float* outLeft, float* outRight, int n, int blockIndex,
+                          bool sweep) {
         for (VoiceBandFilter& f : filters) {
-            if (sweep) f.highPassTargetHz = 90.0f + 10.0f * static_cast<float>(blockIndex % 16);
+            if (sweep)
+                f.highPassTargetHz = 90.0f + 10.0f * static_cast<float>(blockIndex % 16);
             f.prepareBlock(n);
         }
         air.prepareBlock(n);
@@ -129,7 +131,8 @@ void BM_VoiceStagesStereo(benchmark::State& state) {
     for (int i = 0; i < total; ++i) {
         const double t = i / static_cast<double>(kRate);
         left[i] = static_cast<float>(0.2 * std::sin(2.0 * M_PI * 220.0 * t) + 0.05 * std::sin(2.0 * M_PI * 3100.0 * t));
-        right[i] = static_cast<float>(0.2 * std::sin(2.0 * M_PI * 223.0 * t) + 0.05 * std::sin(2.0 * M_PI * 7000.0 * t));
+        right[i] =
+            static_cast<float>(0.2 * std::sin(2.0 * M_PI * 223.0 * t) + 0.05 * std::sin(2.0 * M_PI * 7000.0 * t));
     }
     // The processing block runs with denormals flushed; measure the same way.
     const unsigned int savedCsr = _mm_getcsr();
@@ -139,7 +142,8 @@ void BM_VoiceStagesStereo(benchmark::State& state) {
     tamberly::bench::comparePaths(
         state, n / static_cast<double>(kRate),
         [&] {
-            if (offset + n > total) offset = 0;
+            if (offset + n > total)
+                offset = 0;
             plain->processBlock(&left[offset], &right[offset], outLeft.data(), outRight.data(), n, block, sweep);
             benchmark::DoNotOptimize(outLeft.data());
             benchmark::DoNotOptimize(outRight.data());
@@ -156,7 +160,12 @@ void BM_VoiceStagesStereo(benchmark::State& state) {
 } // namespace
 
 // Arguments: frames per block, cutoff sweeping (1) or steady (0).
-BENCHMARK(BM_VoiceStagesStereo)->ArgNames({"frames", "sweep"})->Args({32, 0})->Args({128, 0})->Args({512, 0})->Args({128, 1});
+BENCHMARK(BM_VoiceStagesStereo)
+    ->ArgNames({"frames", "sweep"})
+    ->Args({32, 0})
+    ->Args({128, 0})
+    ->Args({512, 0})
+    ->Args({128, 1});
 
 namespace {
 
@@ -186,7 +195,8 @@ void BM_SaturationStereo(benchmark::State& state) {
     for (int i = 0; i < total; ++i) {
         const double t = i / static_cast<double>(kRate);
         left[i] = static_cast<float>(0.2 * std::sin(2.0 * M_PI * 220.0 * t) + 0.05 * std::sin(2.0 * M_PI * 3100.0 * t));
-        right[i] = static_cast<float>(0.2 * std::sin(2.0 * M_PI * 223.0 * t) + 0.05 * std::sin(2.0 * M_PI * 7000.0 * t));
+        right[i] =
+            static_cast<float>(0.2 * std::sin(2.0 * M_PI * 223.0 * t) + 0.05 * std::sin(2.0 * M_PI * 7000.0 * t));
     }
     const unsigned int savedCsr = _mm_getcsr();
     _mm_setcsr(savedCsr | 0x8040);
@@ -195,7 +205,8 @@ void BM_SaturationStereo(benchmark::State& state) {
     tamberly::bench::comparePaths(
         state, n / static_cast<double>(kRate),
         [&] {
-            if (offset + n > total) offset = 0;
+            if (offset + n > total)
+                offset = 0;
             for (int i = 0; i < n; ++i) {
                 float v[2] = {left[offset + i], right[offset + i]}, s[2], t[2];
                 plain->saturation.processFrame(v, s);

@@ -17,8 +17,7 @@ IControl::IControl(const IRECT& bounds, int paramIdx, IActionFunction actionFunc
 
 IControl::IControl(const IRECT& bounds, const std::vector<int>& params, IActionFunction actionFunc)
     : mRECT(bounds), mTargetRECT(bounds), mActionFunc(std::move(actionFunc)) {
-    for (int p : params)
-        mVals.push_back({p, 0.0});
+    for (int p : params) mVals.push_back({p, 0.0});
     if (mVals.empty())
         mVals.push_back({kNoParameter, 0.0});
 }
@@ -30,9 +29,7 @@ void IControl::SetAttached(IGraphics* g, IGEditorDelegate* d, int tag, const cha
     mGroup = group ? group : "";
 }
 
-void IControl::SetNVals(int n) {
-    mVals.resize(static_cast<size_t>(std::max(1, n)));
-}
+void IControl::SetNVals(int n) { mVals.resize(static_cast<size_t>(std::max(1, n))); }
 
 int IControl::AddValueSlot(int paramIdx, double value) {
     mVals.push_back({paramIdx, value});
@@ -152,7 +149,7 @@ void IControl::Hide(bool hide) {
     mHide = hide;
     mDirty = true;
     if (mGraphics)
-        mGraphics->SetAllControlsDirty();  // what lay beneath shows again
+        mGraphics->SetAllControlsDirty(); // what lay beneath shows again
 }
 
 void IControl::PromptUserInput(const IRECT& bounds, int valIdx) {

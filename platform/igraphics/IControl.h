@@ -98,14 +98,20 @@ public:
     void SetRECT(const IRECT& r) { mRECT = r; }
     const IRECT& GetTargetRECT() const { return mTargetRECT; }
     void SetTargetRECT(const IRECT& r) { mTargetRECT = r; }
-    void SetTargetAndDrawRECTs(const IRECT& r) { mRECT = r; mTargetRECT = r; }
+    void SetTargetAndDrawRECTs(const IRECT& r) {
+        mRECT = r;
+        mTargetRECT = r;
+    }
 
     // ---- state
     void Hide(bool hide);
     bool IsHidden() const { return mHide; }
     void SetIgnoreMouse(bool ignore) { mIgnoreMouse = ignore; }
     bool GetIgnoreMouse() const { return mIgnoreMouse; }
-    void SetDisabled(bool disabled) { mDisabled = disabled; SetDirty(false); }
+    void SetDisabled(bool disabled) {
+        mDisabled = disabled;
+        SetDirty(false);
+    }
     bool IsDisabled() const { return mDisabled; }
     bool GetMouseIsOver() const { return mMouseIsOver; }
     void SetMouseIsOver(bool over) { mMouseIsOver = over; }
@@ -116,7 +122,10 @@ public:
     const std::string& GetGroup() const { return mGroup; }
 
     // ---- text
-    virtual void SetText(const IText& text) { mText = text; SetDirty(false); }
+    virtual void SetText(const IText& text) {
+        mText = text;
+        SetDirty(false);
+    }
     const IText& GetText() const { return mText; }
     void SetTextEntryLength(int length) { mTextEntryLength = length; }
     int GetTextEntryLength() const { return mTextEntryLength; }
@@ -152,7 +161,7 @@ protected:
     bool mMouseIsDown = false;
     int mTag = kNoTag;
     std::string mGroup;
-    int mTextEntryLength = 0;  // 0 = the toolkit's default
+    int mTextEntryLength = 0; // 0 = the toolkit's default
 
 private:
     IGraphics* mGraphics = nullptr;

@@ -19,8 +19,8 @@ constexpr int kCanvasW = 542, kCanvasH = 476;
 void PlaceholderLayout(IGraphics* g) {
     g->LoadFont("Roboto-Regular", "Roboto-Regular.ttf");
     g->AttachPanelBackground(IPattern(IColor(255, 10, 10, 10)));
-    g->AttachControl(new ITextControl(g->GetBounds(), "TAMBERLY",
-                                      IText(23.f, IColor(255, 250, 250, 250), "Roboto-Regular")));
+    g->AttachControl(
+        new ITextControl(g->GetBounds(), "TAMBERLY", IText(23.f, IColor(255, 250, 250, 250), "Roboto-Regular")));
 }
 } // namespace
 
@@ -49,13 +49,14 @@ void* IGEditorDelegate::OpenWindow(void* parentWindow, Steinberg::Linux::IRunLoo
     } else {
         float s = 1.f;
         if (GetEditorWidth() > 0 && GetEditorHeight() > 0)
-            s = std::min(GetEditorWidth() / static_cast<float>(kCanvasW), GetEditorHeight() / static_cast<float>(kCanvasH));
+            s = std::min(GetEditorWidth() / static_cast<float>(kCanvasW),
+                         GetEditorHeight() / static_cast<float>(kCanvasH));
         g = MakeGraphics(*this, kCanvasW, kCanvasH, 60, s);
     }
     if (!g)
         return nullptr;
     mGraphics.reset(g);
-    g->RemoveAllControls();  // the layout always starts from an empty context
+    g->RemoveAllControls(); // the layout always starts from an empty context
     LayoutUI(g);
     g->SetAllControlsDirty();
     if (!parentWindow)
@@ -71,9 +72,7 @@ void* IGEditorDelegate::OpenWindow(void* parentWindow, Steinberg::Linux::IRunLoo
     return handle;
 }
 
-void IGEditorDelegate::CloseWindow() {
-    mGraphics.reset();
-}
+void IGEditorDelegate::CloseWindow() { mGraphics.reset(); }
 
 void IGEditorDelegate::SendControlValueFromDelegate(int ctrlTag, double normalizedValue) {
     if (!mGraphics)

@@ -57,7 +57,7 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize) {
     mDrawScale = scale;
     if (needsPlatformResize && mDelegate) {
         int cw = mWidth, ch = mHeight;
-        mDelegate->ConstrainEditorResize(cw, ch);  // consulted; the canvas stays
+        mDelegate->ConstrainEditorResize(cw, ch); // consulted; the canvas stays
         mDelegate->EditorResize(WindowWidth(), WindowHeight());
     }
     AllocateSurface();
@@ -65,8 +65,7 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize) {
         RemoveAllControls();
         mDelegate->LayoutUI(this);
     } else {
-        for (auto& c : mControls)
-            c->OnRescale();
+        for (auto& c : mControls) c->OnRescale();
     }
     SetAllControlsDirty();
 }
@@ -125,7 +124,7 @@ int IGraphics::GetControlIdx(const IControl* control) const {
 
 void IGraphics::ForgetControl(IControl* c) {
     if (mCapture == c)
-        mCapture = nullptr;  // its mouse-up is dropped; the gestures still end
+        mCapture = nullptr; // its mouse-up is dropped; the gestures still end
     if (mMouseOver == c)
         mMouseOver = nullptr;
     CloseOverlaysOf(c);
@@ -169,14 +168,12 @@ void IGraphics::ReleaseRemoved() {
 }
 
 void IGraphics::SetAllControlsDirty() {
-    for (auto& c : mControls)
-        c->SetDirty(false);
+    for (auto& c : mControls) c->SetDirty(false);
     mExtraDirty = GetBounds();
 }
 
 void IGraphics::SetAllControlsClean() {
-    for (auto& c : mControls)
-        c->ClearDirty();
+    for (auto& c : mControls) c->ClearDirty();
 }
 
 void IGraphics::ForControlWithParam(int paramIdx, const std::function<void(IControl&)>& func) {
@@ -192,8 +189,7 @@ void IGraphics::ForControlWithParam(int paramIdx, const std::function<void(ICont
 
 void IGraphics::ForAllControls(const std::function<void(IControl&)>& func) {
     DispatchScope scope(mDispatchDepth);
-    for (size_t i = 0; i < mControls.size(); ++i)
-        func(*mControls[i]);
+    for (size_t i = 0; i < mControls.size(); ++i) func(*mControls[i]);
 }
 
 // ---------------------------------------------------------------- mouse
@@ -212,8 +208,7 @@ IControl* IGraphics::GetMouseControl(float x, float y) const {
 void IGraphics::EndGestures() {
     std::vector<int> params;
     params.swap(mGestureParams);
-    for (int p : params)
-        mDelegate->EndInformHostOfParamChangeFromUI(p);
+    for (int p : params) mDelegate->EndInformHostOfParamChangeFromUI(p);
 }
 
 void IGraphics::BeginGesturesAndCapture(IControl* c) {
@@ -222,8 +217,7 @@ void IGraphics::BeginGesturesAndCapture(IControl* c) {
         if (p > kNoParameter && std::find(mGestureParams.begin(), mGestureParams.end(), p) == mGestureParams.end())
             mGestureParams.push_back(p);
     }
-    for (int p : mGestureParams)
-        mDelegate->BeginInformHostOfParamChangeFromUI(p);
+    for (int p : mGestureParams) mDelegate->BeginInformHostOfParamChangeFromUI(p);
     mCapture = c;
     c->SetMouseIsDown(true);
 }
@@ -248,9 +242,9 @@ void IGraphics::DispatchMouseDown(float x, float y, const IMouseMod& mod) {
             OnEntryMouseDown(x, y);
             return;
         }
-        CommitTextEntry();  // a click elsewhere ends the entry with its text
+        CommitTextEntry(); // a click elsewhere ends the entry with its text
     }
-    if (mCapture) {  // a second button while one is held: finish the first click
+    if (mCapture) { // a second button while one is held: finish the first click
         mCapture->SetMouseIsDown(false);
         mCapture = nullptr;
         EndGestures();
@@ -344,8 +338,7 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
         DispatchScope scope(mDispatchDepth);
         CancelTextEntry();
     }
-    if (mod.IsRightClick() || IsPopupMenuOpen() ||
-        (IsTextEntryOpen() && GetTextEntryRect().Contains(x, y))) {
+    if (mod.IsRightClick() || IsPopupMenuOpen() || (IsTextEntryOpen() && GetTextEntryRect().Contains(x, y))) {
         OnMouseDown(x, y, mod);
         return;
     }
@@ -389,11 +382,9 @@ void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d) {
             for (int v = 0; v < c->NVals(); ++v)
                 if (c->GetParamIdx(v) > kNoParameter)
                     params.push_back(c->GetParamIdx(v));
-            for (int p : params)
-                mDelegate->BeginInformHostOfParamChangeFromUI(p);
+            for (int p : params) mDelegate->BeginInformHostOfParamChangeFromUI(p);
             c->OnMouseWheel(x, y, mod, d);
-            for (int p : params)
-                mDelegate->EndInformHostOfParamChangeFromUI(p);
+            for (int p : params) mDelegate->EndInformHostOfParamChangeFromUI(p);
         }
     }
     ReleaseRemoved();
@@ -436,7 +427,7 @@ bool IGraphics::IsDirty(IRECT& rect) {
     DispatchScope scope(mDispatchDepth);
     for (size_t i = 0; i < mControls.size(); ++i) {
         IControl* c = mControls[i].get();
-        if (c->IsDirty() && !c->GetRECT().Empty())  // every control is asked, every tick
+        if (c->IsDirty() && !c->GetRECT().Empty()) // every control is asked, every tick
             rect = rect.Union(c->GetRECT().GetPadded(2.f));
     }
     rect = rect.Intersect(GetBounds());

@@ -25,11 +25,23 @@ namespace iplug::igraphics {
 class IGEditorDelegate;
 
 // Keys the toolkit itself handles (text entry and menus); 0 for a character.
-enum EVirtualKey { kVK_NONE = 0, kVK_BACK, kVK_TAB, kVK_RETURN, kVK_ESCAPE, kVK_LEFT, kVK_RIGHT, kVK_UP, kVK_DOWN,
-                   kVK_HOME, kVK_END, kVK_DELETE };
+enum EVirtualKey {
+    kVK_NONE = 0,
+    kVK_BACK,
+    kVK_TAB,
+    kVK_RETURN,
+    kVK_ESCAPE,
+    kVK_LEFT,
+    kVK_RIGHT,
+    kVK_UP,
+    kVK_DOWN,
+    kVK_HOME,
+    kVK_END,
+    kVK_DELETE
+};
 
 struct IKeyPress {
-    std::string utf8;  // the typed text, empty for a control key
+    std::string utf8; // the typed text, empty for a control key
     int vk = kVK_NONE;
     IMouseMod mod;
 };
@@ -264,17 +276,17 @@ private:
     bool mLayoutOnResize = false;
     bool mMouseOverEnabled = false;
 
-    IControl* mBackground = nullptr;  // owned by mControls, at index 0
+    IControl* mBackground = nullptr; // owned by mControls, at index 0
     std::vector<std::unique_ptr<IControl>> mControls;
-    std::vector<std::unique_ptr<IControl>> mRemoved;  // freed once no callback runs
+    std::vector<std::unique_ptr<IControl>> mRemoved; // freed once no callback runs
     int mDispatchDepth = 0;
 
     IControl* mCapture = nullptr;
     IControl* mMouseOver = nullptr;
-    std::vector<int> mGestureParams;  // parameters whose host gesture a click began
+    std::vector<int> mGestureParams; // parameters whose host gesture a click began
     // Begins a host gesture on every parameter bound to c and captures the mouse for it.
     void BeginGesturesAndCapture(IControl* c);
-    float mLastPx = 0.f, mLastPy = 0.f;  // last pointer position in pixels
+    float mLastPx = 0.f, mLastPy = 0.f; // last pointer position in pixels
 
     std::map<std::string, cairo_font_face_t*> mFonts;
     mutable cairo_t* mMeasureCr = nullptr;
@@ -288,7 +300,7 @@ private:
     ECursor mCursor = ECursor::ARROW;
 
     cairo_surface_t* mSurface = nullptr;
-    cairo_t* mCr = nullptr;  // valid while drawing
+    cairo_t* mCr = nullptr; // valid while drawing
     int mSurfaceW = 0, mSurfaceH = 0;
 
     std::unique_ptr<IPlatformWindow> mWindow;

@@ -25,8 +25,8 @@ inline constexpr IColor kTextEntryBGColor(255, 34, 34, 34);
 inline constexpr IColor kTextEntryFGColor(255, 250, 250, 250);
 inline constexpr IColor kTextEntryFrameColor(255, 120, 120, 120);
 inline constexpr IColor kTextEntrySelectionColor(110, 90, 150, 250);
-inline constexpr float kTextEntryPad = 3.f;       // canvas units left and right of the text
-inline constexpr int kTextEntryDefaultLength = 256;  // characters, when a control sets none
+inline constexpr float kTextEntryPad = 3.f;         // canvas units left and right of the text
+inline constexpr int kTextEntryDefaultLength = 256; // characters, when a control sets none
 
 // Popup menus drawn over the editor.
 inline constexpr IColor kMenuBGColor(250, 30, 30, 30);
@@ -38,8 +38,8 @@ inline constexpr IColor kMenuSeparatorColor(255, 70, 70, 70);
 inline constexpr float kMenuTextSize = 12.f;
 inline constexpr float kMenuItemHeight = 20.f;
 inline constexpr float kMenuSeparatorHeight = 7.f;
-inline constexpr float kMenuCheckColumn = 18.f;   // room for the tick mark
-inline constexpr float kMenuArrowColumn = 16.f;   // room for a submenu arrow
+inline constexpr float kMenuCheckColumn = 18.f; // room for the tick mark
+inline constexpr float kMenuArrowColumn = 16.f; // room for a submenu arrow
 inline constexpr float kMenuTextPadRight = 10.f;
 inline constexpr float kMenuMinWidth = 90.f;
 inline constexpr const char* kMenuFont = "Roboto-Regular";
@@ -47,15 +47,15 @@ inline constexpr const char* kMenuFont = "Roboto-Regular";
 // Vector-control colours of DEFAULT_STYLE, in EVColor order
 // (background, foreground, pressed, frame, highlight, shadow, extra 1..3).
 inline constexpr IColor kStyleColors[kNumVColors] = {
-    IColor(0, 0, 0, 0),          // kBG
-    IColor(255, 200, 200, 200),  // kFG
-    IColor(255, 240, 240, 240),  // kPR
-    IColor(255, 70, 70, 70),     // kFR
-    IColor(30, 255, 255, 255),   // kHL
-    IColor(60, 0, 0, 0),         // kSH
-    IColor(255, 255, 0, 0),      // kX1
-    IColor(255, 0, 255, 0),      // kX2
-    IColor(255, 0, 0, 255),      // kX3
+    IColor(0, 0, 0, 0),         // kBG
+    IColor(255, 200, 200, 200), // kFG
+    IColor(255, 240, 240, 240), // kPR
+    IColor(255, 70, 70, 70),    // kFR
+    IColor(30, 255, 255, 255),  // kHL
+    IColor(60, 0, 0, 0),        // kSH
+    IColor(255, 255, 0, 0),     // kX1
+    IColor(255, 0, 255, 0),     // kX2
+    IColor(255, 0, 0, 255),     // kX3
 };
 inline constexpr float kStyleLabelSize = 14.f;
 inline constexpr float kStyleValueSize = 14.f;
@@ -64,18 +64,18 @@ inline constexpr float kStyleValueSize = 14.f;
 // kKnobTrackFrac of the half size; the body fills kKnobBodyFrac of it.
 inline constexpr float kKnobTrackFrac = 0.92f;
 inline constexpr float kKnobBodyFrac = 0.70f;
-inline constexpr float kKnobPointerInner = 0.25f;  // of the body radius
+inline constexpr float kKnobPointerInner = 0.25f; // of the body radius
 inline constexpr float kKnobPointerOuter = 0.85f;
 inline constexpr float kKnobPointerThickness = 2.f;
 
 // Dragging: Shift makes knobs and sliders ten times finer.
 inline constexpr double kFineDragFactor = 10.0;
 inline constexpr double kDefaultGearing = 4.0;
-inline constexpr double kWheelStep = 0.01;  // normalised change per wheel notch
+inline constexpr double kWheelStep = 0.01; // normalised change per wheel notch
 
 // Two presses of one button within this time and distance make a double click.
 inline constexpr int kDoubleClickMs = 400;
-inline constexpr float kDoubleClickDistance = 4.f;  // canvas units
+inline constexpr float kDoubleClickDistance = 4.f; // canvas units
 
 // A click on a caption opens a text entry holding the parameter's value; a
 // parameter with display texts for its steps opens a menu of them instead.

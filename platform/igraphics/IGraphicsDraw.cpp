@@ -123,8 +123,7 @@ IGraphics::~IGraphics() {
     mControls.clear();
     mRemoved.clear();
     mBackground = nullptr;
-    for (auto& [name, face] : mFonts)
-        cairo_font_face_destroy(face);
+    for (auto& [name, face] : mFonts) cairo_font_face_destroy(face);
     if (mMeasureCr)
         cairo_destroy(mMeasureCr);
     if (mSurface)
@@ -204,7 +203,7 @@ void IGraphics::Draw(const IRECT& region) {
 
 bool IGraphics::WritePNG(const char* path) {
     IRECT r;
-    IsDirty(r);  // lets every control prepare as on a redraw tick
+    IsDirty(r); // lets every control prepare as on a redraw tick
     Draw(GetBounds());
     return path && cairo_surface_write_to_png(mSurface, path) == CAIRO_STATUS_SUCCESS;
 }
@@ -463,8 +462,7 @@ void IGraphics::FillConvexPolygon(const IColor& c, const float* x, const float* 
         return;
     SetSource(c, blend);
     cairo_move_to(mCr, x[0], y[0]);
-    for (int i = 1; i < n; ++i)
-        cairo_line_to(mCr, x[i], y[i]);
+    for (int i = 1; i < n; ++i) cairo_line_to(mCr, x[i], y[i]);
     cairo_close_path(mCr);
     cairo_fill(mCr);
     cairo_set_operator(mCr, CAIRO_OPERATOR_OVER);
@@ -476,8 +474,7 @@ void IGraphics::DrawConvexPolygon(const IColor& c, const float* x, const float* 
         return;
     SetSource(c, blend);
     cairo_move_to(mCr, x[0], y[0]);
-    for (int i = 1; i < n; ++i)
-        cairo_line_to(mCr, x[i], y[i]);
+    for (int i = 1; i < n; ++i) cairo_line_to(mCr, x[i], y[i]);
     cairo_close_path(mCr);
     Stroke(thickness);
 }

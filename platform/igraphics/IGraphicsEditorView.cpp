@@ -19,7 +19,8 @@ int KeyFromVST3(int16 keyCode) {
     switch (keyCode) {
     case 1: return kVK_BACK;
     case 2: return kVK_TAB;
-    case 4: case 19: return kVK_RETURN;
+    case 4:
+    case 19: return kVK_RETURN;
     case 6: return kVK_ESCAPE;
     case 9: return kVK_END;
     case 10: return kVK_HOME;
@@ -88,7 +89,7 @@ tresult IGraphicsEditorView::attached(void* parent, FIDString type) {
     Linux::IRunLoop* runLoop = queryInterfaceAs<Linux::IRunLoop>(mFrame);
     void* handle = mDelegate->OpenWindow(parent, runLoop);
     if (runLoop)
-        runLoop->release();  // the host keeps its run loop alive while the frame lives
+        runLoop->release(); // the host keeps its run loop alive while the frame lives
     if (!handle)
         return kResultFalse;
     mAttached = true;

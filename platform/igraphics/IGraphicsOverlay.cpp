@@ -21,8 +21,7 @@ size_t PrevBoundary(const std::string& s, size_t i) {
     if (i == 0)
         return 0;
     --i;
-    while (i > 0 && IsContinuation(static_cast<unsigned char>(s[i])))
-        --i;
+    while (i > 0 && IsContinuation(static_cast<unsigned char>(s[i]))) --i;
     return i;
 }
 
@@ -30,8 +29,7 @@ size_t NextBoundary(const std::string& s, size_t i) {
     if (i >= s.size())
         return s.size();
     ++i;
-    while (i < s.size() && IsContinuation(static_cast<unsigned char>(s[i])))
-        ++i;
+    while (i < s.size() && IsContinuation(static_cast<unsigned char>(s[i]))) ++i;
     return i;
 }
 
@@ -74,7 +72,7 @@ IPopupMenu* IGraphics::GetOpenPopupMenu() const { return mPopup ? mPopup->root :
 
 IRECT IGraphics::GetPopupMenuRect(int level) const {
     return level >= 0 && level < static_cast<int>(mMenuLevels.size()) ? mMenuLevels[static_cast<size_t>(level)].rect
-                                                                        : IRECT();
+                                                                      : IRECT();
 }
 
 void IGraphics::OpenMenuLevel(IPopupMenu& menu, const IRECT& anchor, bool beside) {
@@ -86,7 +84,8 @@ void IGraphics::OpenMenuLevel(IPopupMenu& menu, const IRECT& anchor, bool beside
         if (!item->GetIsSeparator())
             textW = std::max(textW, MeasureText(MenuText(d::kMenuTextColor), menu.GetDisplayText(i).c_str()));
     }
-    const float w = std::max(d::kMenuMinWidth, d::kMenuCheckColumn + textW + d::kMenuArrowColumn + d::kMenuTextPadRight);
+    const float w =
+        std::max(d::kMenuMinWidth, d::kMenuCheckColumn + textW + d::kMenuArrowColumn + d::kMenuTextPadRight);
     const float cw = static_cast<float>(mWidth), ch = static_cast<float>(mHeight);
     float x, y;
     if (beside) {
@@ -228,7 +227,7 @@ bool IGraphics::OnMenuMouseDown(float x, float y) {
             ChoosePopupMenuItem(idx, l);
         return true;
     }
-    DismissPopupMenu();  // a click outside every menu
+    DismissPopupMenu(); // a click outside every menu
     return true;
 }
 
@@ -262,9 +261,7 @@ bool IGraphics::OnMenuKey(const IKeyPress& key) {
         return it && !it->GetIsSeparator() && it->GetEnabled() && !it->GetIsTitle();
     };
     switch (key.vk) {
-    case kVK_ESCAPE:
-        DismissPopupMenu();
-        return true;
+    case kVK_ESCAPE: DismissPopupMenu(); return true;
     case kVK_UP:
     case kVK_DOWN: {
         const int step = key.vk == kVK_UP ? -1 : 1;
@@ -296,8 +293,7 @@ bool IGraphics::OnMenuKey(const IKeyPress& key) {
         if (lvl.highlighted >= 0)
             ChoosePopupMenuItem(lvl.highlighted, l);
         return true;
-    default:
-        return true;  // the menu holds the keyboard while open
+    default: return true; // the menu holds the keyboard while open
     }
 }
 
@@ -335,9 +331,11 @@ void IGraphics::DrawMenus() {
         // Hints that more items lie above or below.
         const float cx = lvl.rect.MW();
         if (lvl.scroll > 0.f)
-            FillTriangle(d::kMenuTextColor, cx - 4.f, lvl.rect.T + 6.f, cx + 4.f, lvl.rect.T + 6.f, cx, lvl.rect.T + 2.f);
+            FillTriangle(d::kMenuTextColor, cx - 4.f, lvl.rect.T + 6.f, cx + 4.f, lvl.rect.T + 6.f, cx,
+                         lvl.rect.T + 2.f);
         if (lvl.scroll < lvl.contentH - lvl.rect.H() - 0.5f)
-            FillTriangle(d::kMenuTextColor, cx - 4.f, lvl.rect.B - 6.f, cx + 4.f, lvl.rect.B - 6.f, cx, lvl.rect.B - 2.f);
+            FillTriangle(d::kMenuTextColor, cx - 4.f, lvl.rect.B - 6.f, cx + 4.f, lvl.rect.B - 6.f, cx,
+                         lvl.rect.B - 2.f);
     }
 }
 
@@ -357,12 +355,11 @@ void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IREC
     std::string initial = str ? str : "";
     // The initial text obeys the same limit as typing.
     size_t cut = 0;
-    for (int n = 0; cut < initial.size() && n < mEntry->maxChars; ++n)
-        cut = NextBoundary(initial, cut);
+    for (int n = 0; cut < initial.size() && n < mEntry->maxChars; ++n) cut = NextBoundary(initial, cut);
     initial.resize(cut);
     mEntry->text = initial;
     mEntry->anchor = 0;
-    mEntry->caret = initial.size();  // all selected: typing replaces it
+    mEntry->caret = initial.size(); // all selected: typing replaces it
     MarkOverlayDirty(bounds.GetPadded(1.f));
     if (mWindow)
         mWindow->WantKeyboardFocus();
@@ -428,12 +425,8 @@ bool IGraphics::OnEntryKey(const IKeyPress& key) {
     auto dirty = [&] { MarkOverlayDirty(e.rect.GetPadded(1.f)); };
     switch (key.vk) {
     case kVK_RETURN:
-    case kVK_TAB:
-        CommitTextEntry();
-        return true;
-    case kVK_ESCAPE:
-        CancelTextEntry();
-        return true;
+    case kVK_TAB: CommitTextEntry(); return true;
+    case kVK_ESCAPE: CancelTextEntry(); return true;
     case kVK_BACK:
     case kVK_DELETE:
         if (sel) {
@@ -467,8 +460,7 @@ bool IGraphics::OnEntryKey(const IKeyPress& key) {
         dirty();
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     if (key.mod.C) {
         if (key.utf8 == "a" || key.utf8 == "A") {
@@ -550,7 +542,7 @@ void IGraphics::DrawTextEntry() {
 void IGraphics::CloseOverlaysOf(IControl* c) {
     if (mEntry && mEntry->control == c) {
         MarkOverlayDirty(mEntry->rect.GetPadded(1.f));
-        mEntry.reset();  // its completion is dropped with the control
+        mEntry.reset(); // its completion is dropped with the control
     }
     if (mPopup && mPopup->control == c) {
         mPopup->control = nullptr;

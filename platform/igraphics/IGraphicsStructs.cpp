@@ -17,8 +17,7 @@ IText::IText(float size, const IColor& color, const char* font, EAlign align, EV
       mAngle(angle), mTextEntryBGColor(entryBG), mTextEntryFGColor(entryFG) {}
 
 IVColorSpec::IVColorSpec() {
-    for (int i = 0; i < kNumVColors; ++i)
-        mColors[i] = defaults::kStyleColors[i];
+    for (int i = 0; i < kNumVColors; ++i) mColors[i] = defaults::kStyleColors[i];
 }
 
 IVStyle::IVStyle()

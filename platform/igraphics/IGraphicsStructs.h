@@ -36,9 +36,7 @@ struct IRECT {
     constexpr bool operator!=(const IRECT& o) const { return !(*this == o); }
 
     // Half-open: L <= x < R and T <= y < B.
-    constexpr bool Contains(float x, float y) const {
-        return !Empty() && x >= L && x < R && y >= T && y < B;
-    }
+    constexpr bool Contains(float x, float y) const { return !Empty() && x >= L && x < R && y >= T && y < B; }
     // Whole containment of another rectangle (edges may coincide).
     constexpr bool Contains(const IRECT& o) const {
         return !Empty() && !o.Empty() && o.L >= L && o.R <= R && o.T >= T && o.B <= B;
@@ -95,17 +93,29 @@ struct IRECT {
     constexpr IRECT GetVShifted(float dy) const { return GetTranslated(0.f, dy); }
     constexpr IRECT GetTranslated(float dx, float dy) const { return {L + dx, T + dy, R + dx, B + dy}; }
     // Cuts a strip off this rectangle and returns it.
-    IRECT ReduceFromTop(float h) { const IRECT s = GetFromTop(h); T += h; return s; }
-    IRECT ReduceFromBottom(float h) { const IRECT s = GetFromBottom(h); B -= h; return s; }
-    IRECT ReduceFromLeft(float w) { const IRECT s = GetFromLeft(w); L += w; return s; }
-    IRECT ReduceFromRight(float w) { const IRECT s = GetFromRight(w); R -= w; return s; }
+    IRECT ReduceFromTop(float h) {
+        const IRECT s = GetFromTop(h);
+        T += h;
+        return s;
+    }
+    IRECT ReduceFromBottom(float h) {
+        const IRECT s = GetFromBottom(h);
+        B -= h;
+        return s;
+    }
+    IRECT ReduceFromLeft(float w) {
+        const IRECT s = GetFromLeft(w);
+        L += w;
+        return s;
+    }
+    IRECT ReduceFromRight(float w) {
+        const IRECT s = GetFromRight(w);
+        R -= w;
+        return s;
+    }
     // Part i of n equal parts, side by side (vertical strips) or stacked.
-    constexpr IRECT SubRectHorizontal(int n, int i) const {
-        return {L + W() * i / n, T, L + W() * (i + 1) / n, B};
-    }
-    constexpr IRECT SubRectVertical(int n, int i) const {
-        return {L, T + H() * i / n, R, T + H() * (i + 1) / n};
-    }
+    constexpr IRECT SubRectHorizontal(int n, int i) const { return {L + W() * i / n, T, L + W() * (i + 1) / n, B}; }
+    constexpr IRECT SubRectVertical(int n, int i) const { return {L, T + H() * i / n, R, T + H() * (i + 1) / n}; }
     constexpr IRECT GetScaled(float s) const { return {L * s, T * s, R * s, B * s}; }
     // A canvas rectangle placed at origin (x0, y0) with scale s.
     constexpr IRECT GetPlaced(float x0, float y0, float s) const {
@@ -175,7 +185,7 @@ struct IText {
     EAlign mAlign = EAlign::Center;
     EVAlign mVAlign = EVAlign::Middle;
     float mAngle = 0.f;
-    IColor mTextEntryBGColor;  // set by the constructor from the toolkit defaults
+    IColor mTextEntryBGColor; // set by the constructor from the toolkit defaults
     IColor mTextEntryFGColor;
 
     IText();
@@ -184,13 +194,36 @@ struct IText {
     IText(float size, const IColor& color, const char* font, EAlign align, EVAlign valign, float angle,
           const IColor& entryBG, const IColor& entryFG);
 
-    IText WithFGColor(const IColor& c) const { IText t = *this; t.mFGColor = c; return t; }
-    IText WithAlign(EAlign a) const { IText t = *this; t.mAlign = a; return t; }
-    IText WithVAlign(EVAlign a) const { IText t = *this; t.mVAlign = a; return t; }
-    IText WithSize(float s) const { IText t = *this; t.mSize = s; return t; }
-    IText WithFont(const char* f) const { IText t = *this; t.mFont = f ? f : ""; return t; }
+    IText WithFGColor(const IColor& c) const {
+        IText t = *this;
+        t.mFGColor = c;
+        return t;
+    }
+    IText WithAlign(EAlign a) const {
+        IText t = *this;
+        t.mAlign = a;
+        return t;
+    }
+    IText WithVAlign(EVAlign a) const {
+        IText t = *this;
+        t.mVAlign = a;
+        return t;
+    }
+    IText WithSize(float s) const {
+        IText t = *this;
+        t.mSize = s;
+        return t;
+    }
+    IText WithFont(const char* f) const {
+        IText t = *this;
+        t.mFont = f ? f : "";
+        return t;
+    }
     IText WithTEColors(const IColor& bg, const IColor& fg) const {
-        IText t = *this; t.mTextEntryBGColor = bg; t.mTextEntryFGColor = fg; return t;
+        IText t = *this;
+        t.mTextEntryBGColor = bg;
+        t.mTextEntryFGColor = fg;
+        return t;
     }
     bool operator==(const IText& o) const {
         return mSize == o.mSize && mFGColor == o.mFGColor && mFont == o.mFont && mAlign == o.mAlign &&
@@ -210,8 +243,22 @@ struct IMouseMod {
     constexpr bool IsRightClick() const { return R || (L && C); }
 };
 
-enum class ECursor { ARROW, IBEAM, WAIT, CROSS, UPARROW, SIZENWSE, SIZENESW, SIZEWE, SIZENS, SIZEALL, INO, HAND,
-                     APPSTARTING, HELP };
+enum class ECursor {
+    ARROW,
+    IBEAM,
+    WAIT,
+    CROSS,
+    UPARROW,
+    SIZENWSE,
+    SIZENESW,
+    SIZEWE,
+    SIZENS,
+    SIZEALL,
+    INO,
+    HAND,
+    APPSTARTING,
+    HELP
+};
 
 enum class EDirection { Vertical, Horizontal };
 
@@ -220,7 +267,7 @@ enum class EDirection { Vertical, Horizontal };
 // A loaded SVG drawing; copies share the document. Invalid when loading failed.
 class ISVG {
 public:
-    struct Document;  // owns the parsed drawing (defined with the drawing back end)
+    struct Document; // owns the parsed drawing (defined with the drawing back end)
 
     ISVG() = default;
     explicit ISVG(std::shared_ptr<Document> doc, float w, float h) : mDoc(std::move(doc)), mW(w), mH(h) {}
@@ -244,7 +291,7 @@ inline constexpr EVColor kON = kPR;
 
 struct IVColorSpec {
     IColor mColors[kNumVColors];
-    IVColorSpec();  // the toolkit's default colours
+    IVColorSpec(); // the toolkit's default colours
     const IColor& GetColor(EVColor c) const { return mColors[c]; }
     void SetColor(EVColor c, const IColor& col) { mColors[c] = col; }
 };
@@ -265,21 +312,69 @@ struct IVStyle {
     float widgetFrac = 1.f;
     float angle = 0.f;
 
-    IVStyle();  // the toolkit's default style
+    IVStyle(); // the toolkit's default style
 
     const IColor& GetColor(EVColor c) const { return colorSpec.GetColor(c); }
-    IVStyle WithShowLabel(bool v = true) const { IVStyle s = *this; s.showLabel = v; return s; }
-    IVStyle WithShowValue(bool v = true) const { IVStyle s = *this; s.showValue = v; return s; }
-    IVStyle WithDrawFrame(bool v = true) const { IVStyle s = *this; s.drawFrame = v; return s; }
-    IVStyle WithDrawShadows(bool v = true) const { IVStyle s = *this; s.drawShadows = v; return s; }
-    IVStyle WithEmboss(bool v = true) const { IVStyle s = *this; s.emboss = v; return s; }
-    IVStyle WithRoundness(float v) const { IVStyle s = *this; s.roundness = v; return s; }
-    IVStyle WithFrameThickness(float v) const { IVStyle s = *this; s.frameThickness = v; return s; }
-    IVStyle WithWidgetFrac(float v) const { IVStyle s = *this; s.widgetFrac = v; return s; }
-    IVStyle WithLabelText(const IText& t) const { IVStyle s = *this; s.labelText = t; return s; }
-    IVStyle WithValueText(const IText& t) const { IVStyle s = *this; s.valueText = t; return s; }
-    IVStyle WithColor(EVColor c, const IColor& col) const { IVStyle s = *this; s.colorSpec.SetColor(c, col); return s; }
-    IVStyle WithColors(const IVColorSpec& spec) const { IVStyle s = *this; s.colorSpec = spec; return s; }
+    IVStyle WithShowLabel(bool v = true) const {
+        IVStyle s = *this;
+        s.showLabel = v;
+        return s;
+    }
+    IVStyle WithShowValue(bool v = true) const {
+        IVStyle s = *this;
+        s.showValue = v;
+        return s;
+    }
+    IVStyle WithDrawFrame(bool v = true) const {
+        IVStyle s = *this;
+        s.drawFrame = v;
+        return s;
+    }
+    IVStyle WithDrawShadows(bool v = true) const {
+        IVStyle s = *this;
+        s.drawShadows = v;
+        return s;
+    }
+    IVStyle WithEmboss(bool v = true) const {
+        IVStyle s = *this;
+        s.emboss = v;
+        return s;
+    }
+    IVStyle WithRoundness(float v) const {
+        IVStyle s = *this;
+        s.roundness = v;
+        return s;
+    }
+    IVStyle WithFrameThickness(float v) const {
+        IVStyle s = *this;
+        s.frameThickness = v;
+        return s;
+    }
+    IVStyle WithWidgetFrac(float v) const {
+        IVStyle s = *this;
+        s.widgetFrac = v;
+        return s;
+    }
+    IVStyle WithLabelText(const IText& t) const {
+        IVStyle s = *this;
+        s.labelText = t;
+        return s;
+    }
+    IVStyle WithValueText(const IText& t) const {
+        IVStyle s = *this;
+        s.valueText = t;
+        return s;
+    }
+    IVStyle WithColor(EVColor c, const IColor& col) const {
+        IVStyle s = *this;
+        s.colorSpec.SetColor(c, col);
+        return s;
+    }
+    IVStyle WithColors(const IVColorSpec& spec) const {
+        IVStyle s = *this;
+        s.colorSpec = spec;
+        return s;
+    }
 };
 
 extern const IVStyle DEFAULT_STYLE;

@@ -14,14 +14,13 @@ size_t NextCharBoundary(const std::string& s, size_t i) {
     if (i >= s.size())
         return s.size();
     ++i;
-    while (i < s.size() && IsContinuationByte(static_cast<unsigned char>(s[i])))
-        ++i;
+    while (i < s.size() && IsContinuationByte(static_cast<unsigned char>(s[i]))) ++i;
     return i;
 }
 
 int CharCount(const std::string& s) {
-    return static_cast<int>(std::count_if(s.begin(), s.end(),
-                                          [](char c) { return !IsContinuationByte(static_cast<unsigned char>(c)); }));
+    return static_cast<int>(
+        std::count_if(s.begin(), s.end(), [](char c) { return !IsContinuationByte(static_cast<unsigned char>(c)); }));
 }
 
 } // namespace

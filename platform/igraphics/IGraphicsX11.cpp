@@ -167,8 +167,8 @@ std::unique_ptr<IGraphicsX11> IGraphicsX11::Create(IGraphics& g, void* parentWin
     attrs.background_pixmap = None;
     WatchDisplay(dpy);
     impl->window = XCreateWindow(dpy, parent, 0, 0, static_cast<unsigned>(std::max(1, g.SurfaceWidth())),
-                                 static_cast<unsigned>(std::max(1, g.SurfaceHeight())), 0, CopyFromParent,
-                                 InputOutput, CopyFromParent, CWEventMask | CWBackPixmap, &attrs);
+                                 static_cast<unsigned>(std::max(1, g.SurfaceHeight())), 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWEventMask | CWBackPixmap, &attrs);
     XSync(dpy, False);
     if (!impl->window || gErrorCounts[dpy] > 0) {
         XCloseDisplay(dpy);
@@ -208,8 +208,7 @@ IGraphicsX11::~IGraphicsX11() {
         m.runLoop->unregisterTimer(m.timer.get());
         m.runLoop->unregisterEventHandler(m.fd.get());
     }
-    for (pid_t p : m.children)
-        waitpid(p, nullptr, WNOHANG);
+    for (pid_t p : m.children) waitpid(p, nullptr, WNOHANG);
     if (m.target)
         cairo_surface_destroy(m.target);
     if (m.cursor)
@@ -341,8 +340,7 @@ void IGraphicsX11::ProcessEvents() {
         case MotionNotify: {
             XMotionEvent mo = ev.xmotion;
             XEvent next;
-            while (XCheckTypedWindowEvent(m.display, m.window, MotionNotify, &next))
-                mo = next.xmotion;
+            while (XCheckTypedWindowEvent(m.display, m.window, MotionNotify, &next)) mo = next.xmotion;
             g.OnMouseMove(mo.x / s, mo.y / s, ModFromState(mo.state, 0));
             break;
         }
@@ -377,7 +375,7 @@ void IGraphicsX11::ProcessEvents() {
                 if ((sym & 0xFF000000) == 0x01000000) {
                     AppendUTF8(key.utf8, static_cast<uint32_t>(sym & 0xFFFFFF));
                 } else {
-                    for (int i = 0; i < n; ++i)  // Latin-1 from XLookupString
+                    for (int i = 0; i < n; ++i) // Latin-1 from XLookupString
                         AppendUTF8(key.utf8, static_cast<unsigned char>(buf[i]));
                 }
             }
@@ -385,8 +383,7 @@ void IGraphicsX11::ProcessEvents() {
                 g.OnKeyDown(key);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }

@@ -14,8 +14,7 @@ namespace iplug::igraphics {
 class IGraphicsX11 : public IPlatformWindow {
 public:
     // Null when the display cannot be opened or the window not made.
-    static std::unique_ptr<IGraphicsX11> Create(IGraphics& g, void* parentWindow,
-                                                Steinberg::Linux::IRunLoop* runLoop);
+    static std::unique_ptr<IGraphicsX11> Create(IGraphics& g, void* parentWindow, Steinberg::Linux::IRunLoop* runLoop);
     ~IGraphicsX11() override;
 
     // The X11 window id of the editor's own window.

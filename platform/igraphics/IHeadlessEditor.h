@@ -8,12 +8,12 @@
 namespace iplug::igraphics {
 
 enum EHeadlessFlags : Steinberg::int32 {
-    kHeadlessLeft = 1,     // left button (the default when no button is given)
-    kHeadlessRight = 2,    // right button
+    kHeadlessLeft = 1,  // left button (the default when no button is given)
+    kHeadlessRight = 2, // right button
     kHeadlessShift = 4,
     kHeadlessControl = 8,
     kHeadlessAlt = 16,
-    kHeadlessDouble = 32,  // click: a double click (two presses, the second as a double click)
+    kHeadlessDouble = 32, // click: a double click (two presses, the second as a double click)
 };
 
 class IHeadlessEditor : public Steinberg::FUnknown {

@@ -15,7 +15,8 @@ public:
     public:
         enum Flags { kNoFlags = 0, kDisabled = 1, kTitle = 2, kChecked = 4, kSeparator = 8 };
 
-        Item(const char* text, int flags = kNoFlags, int tag = -1) : mText(text ? text : ""), mFlags(flags), mTag(tag) {}
+        Item(const char* text, int flags = kNoFlags, int tag = -1)
+            : mText(text ? text : ""), mFlags(flags), mTag(tag) {}
         Item(const char* text, IPopupMenu* submenu, int tag = -1)
             : mText(text ? text : ""), mTag(tag), mSubmenu(submenu) {}
 
@@ -59,7 +60,9 @@ public:
     Item* AddItem(const char* text, int index = -1, int flags = Item::kNoFlags) {
         return AddItem(new Item(text, flags), index);
     }
-    Item* AddItem(const char* text, IPopupMenu* submenu, int index = -1) { return AddItem(new Item(text, submenu), index); }
+    Item* AddItem(const char* text, IPopupMenu* submenu, int index = -1) {
+        return AddItem(new Item(text, submenu), index);
+    }
     Item* AddSeparator(int index = -1) { return AddItem(new Item("", Item::kSeparator), index); }
 
     int NItems() const { return static_cast<int>(mItems.size()); }
@@ -72,16 +75,21 @@ public:
                 return i;
         return -1;
     }
-    const char* GetItemText(int index) const { Item* i = GetItem(index); return i ? i->GetText() : ""; }
+    const char* GetItemText(int index) const {
+        Item* i = GetItem(index);
+        return i ? i->GetText() : "";
+    }
     void CheckItem(int index, bool on) {
         if (Item* i = GetItem(index))
             i->SetChecked(on);
     }
     void CheckItemAlone(int index) {
-        for (int i = 0; i < NItems(); ++i)
-            CheckItem(i, i == index);
+        for (int i = 0; i < NItems(); ++i) CheckItem(i, i == index);
     }
-    bool IsItemChecked(int index) const { Item* i = GetItem(index); return i && i->GetChecked(); }
+    bool IsItemChecked(int index) const {
+        Item* i = GetItem(index);
+        return i && i->GetChecked();
+    }
 
     int GetChosenItemIdx() const { return mChosen; }
     void SetChosenItemIdx(int index) { mChosen = index; }
@@ -112,8 +120,7 @@ public:
         if (mPrefix <= 0)
             return t;
         std::string n = std::to_string(index + 1);
-        while (static_cast<int>(n.size()) < mPrefix)
-            n.insert(n.begin(), '0');
+        while (static_cast<int>(n.size()) < mPrefix) n.insert(n.begin(), '0');
         return n + ": " + t;
     }
 

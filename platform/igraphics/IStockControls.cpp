@@ -428,10 +428,8 @@ IVTrackControlBase::IVTrackControlBase(const IRECT& bounds, const char* label, c
                                        EDirection dir, std::initializer_list<const char*> trackNames)
     : IControl(bounds), IVectorBase(style), mMaxNTracks(std::max(1, maxNTracks)), mDirection(dir) {
     SetNVals(mMaxNTracks);
-    for (auto& v : mVals)
-        v.paramIdx = kNoParameter;
-    for (const char* n : trackNames)
-        mTrackNames.emplace_back(n ? n : "");
+    for (auto& v : mVals) v.paramIdx = kNoParameter;
+    for (const char* n : trackNames) mTrackNames.emplace_back(n ? n : "");
     mLabelStr = label ? label : "";
 }
 
@@ -491,8 +489,7 @@ void IVTrackControlBase::DrawTrack(IGraphics& g, const IRECT& r, int chIdx) {
 }
 
 void IVTrackControlBase::DrawWidget(IGraphics& g) {
-    for (int i = 0; i < NTracks(); ++i)
-        DrawTrack(g, mTrackBounds[static_cast<size_t>(i)], i);
+    for (int i = 0; i < NTracks(); ++i) DrawTrack(g, mTrackBounds[static_cast<size_t>(i)], i);
 }
 
 void IVTrackControlBase::Draw(IGraphics& g) {

@@ -31,7 +31,10 @@ public:
         : IPanelControl(bounds, pattern.color, drawFrame) {}
     void Draw(IGraphics& g) override;
     const IColor& GetColor() const { return mColor; }
-    void SetColor(const IColor& c) { mColor = c; SetDirty(false); }
+    void SetColor(const IColor& c) {
+        mColor = c;
+        SetDirty(false);
+    }
 
 private:
     IColor mColor;
@@ -51,7 +54,10 @@ public:
     const char* GetStr() const { return mStr.c_str(); }
     void SetBoundsBasedOnStr();
     const IColor& GetBGColor() const { return mBGColor; }
-    void SetBGColor(const IColor& c) { mBGColor = c; SetDirty(false); }
+    void SetBGColor(const IColor& c) {
+        mBGColor = c;
+        SetDirty(false);
+    }
 
 protected:
     std::string mStr;
@@ -89,7 +95,10 @@ class ISVGControl : public IControl {
 public:
     ISVGControl(const IRECT& bounds, const ISVG& svg, bool useLayer = false);
     void Draw(IGraphics& g) override;
-    void SetSVG(const ISVG& svg) { mSVG = svg; SetDirty(false); }
+    void SetSVG(const ISVG& svg) {
+        mSVG = svg;
+        SetDirty(false);
+    }
     const ISVG& GetSVG() const { return mSVG; }
 
 private:
@@ -183,8 +192,8 @@ class IVKnobControl : public IControl, public IVectorBase {
 public:
     IVKnobControl(const IRECT& bounds, int paramIdx, const char* label = "", const IVStyle& style = DEFAULT_STYLE,
                   bool valueIsEditable = false, bool valueInWidget = false, float a1 = -135.f, float a2 = 135.f,
-                  float aAnchor = -135.f, EDirection direction = EDirection::Vertical,
-                  double gearing = DEFAULT_GEARING, float trackSize = 2.f);
+                  float aAnchor = -135.f, EDirection direction = EDirection::Vertical, double gearing = DEFAULT_GEARING,
+                  float trackSize = 2.f);
 
     void Draw(IGraphics& g) override;
     void OnResize() override;
@@ -220,8 +229,8 @@ protected:
 // up to its value.
 class IVTrackControlBase : public IControl, public IVectorBase {
 public:
-    IVTrackControlBase(const IRECT& bounds, const char* label, const IVStyle& style, int maxNTracks,
-                       EDirection dir, std::initializer_list<const char*> trackNames);
+    IVTrackControlBase(const IRECT& bounds, const char* label, const IVStyle& style, int maxNTracks, EDirection dir,
+                       std::initializer_list<const char*> trackNames);
 
     void Draw(IGraphics& g) override;
     void OnResize() override;
@@ -362,8 +371,9 @@ public:
         IRECT peakRect;
         if (std::isfinite(p) && p > 0.0) {
             const float f = static_cast<float>(std::min(1.0, p));
-            peakRect = this->mDirection == EDirection::Vertical ? IRECT(r.L, r.B - f * r.H() - 0.5f, r.R, r.B - f * r.H() + 0.5f)
-                                                                : IRECT(r.L + f * r.W() - 0.5f, r.T, r.L + f * r.W() + 0.5f, r.B);
+            peakRect = this->mDirection == EDirection::Vertical
+                           ? IRECT(r.L, r.B - f * r.H() - 0.5f, r.R, r.B - f * r.H() + 0.5f)
+                           : IRECT(r.L + f * r.W() - 0.5f, r.T, r.L + f * r.W() + 0.5f, r.B);
         }
         DrawPeak(g, peakRect, chIdx, false);
     }

@@ -22,9 +22,8 @@ int precisionForStep(double step) {
 
 } // namespace
 
-void IParam::init(EParamType type, const char* name, double defaultValue, double minValue,
-                  double maxValue, double step, const char* label, int flags, const char* group,
-                  const Shape& shape, EParamUnit unit) {
+void IParam::init(EParamType type, const char* name, double defaultValue, double minValue, double maxValue, double step,
+                  const char* label, int flags, const char* group, const Shape& shape, EParamUnit unit) {
     mType = type;
     mName = name ? name : "";
     mLabel = label ? label : "";
@@ -41,57 +40,50 @@ void IParam::init(EParamType type, const char* name, double defaultValue, double
     mValue.store(mDefault, std::memory_order_relaxed);
 }
 
-void IParam::InitBool(const char* name, bool defaultValue, const char* label, int flags,
-                      const char* group, const char* offText, const char* onText) {
-    init(kTypeBool, name, defaultValue ? 1. : 0., 0., 1., 1., label, flags | kFlagStepped, group,
-         ShapeLinear(), kUnitCustom);
+void IParam::InitBool(const char* name, bool defaultValue, const char* label, int flags, const char* group,
+                      const char* offText, const char* onText) {
+    init(kTypeBool, name, defaultValue ? 1. : 0., 0., 1., 1., label, flags | kFlagStepped, group, ShapeLinear(),
+         kUnitCustom);
     SetDisplayText(0., offText);
     SetDisplayText(1., onText);
 }
 
-void IParam::InitEnum(const char* name, int defaultValue, std::initializer_list<const char*> texts,
-                      const char* label, int flags, const char* group) {
+void IParam::InitEnum(const char* name, int defaultValue, std::initializer_list<const char*> texts, const char* label,
+                      int flags, const char* group) {
     InitEnum(name, defaultValue, static_cast<int>(texts.size()), label, flags, group);
     int i = 0;
-    for (const char* text : texts)
-        SetDisplayText(i++, text);
+    for (const char* text : texts) SetDisplayText(i++, text);
 }
 
-void IParam::InitEnum(const char* name, int defaultValue, int nEnums, const char* label, int flags,
-                      const char* group) {
-    init(kTypeEnum, name, defaultValue, 0., std::max(0, nEnums - 1), 1., label,
-         flags | kFlagStepped, group, ShapeLinear(), kUnitCustom);
-}
-
-void IParam::InitInt(const char* name, int defaultValue, int minValue, int maxValue,
-                     const char* label, int flags, const char* group) {
-    init(kTypeInt, name, defaultValue, minValue, maxValue, 1., label, flags | kFlagStepped, group,
+void IParam::InitEnum(const char* name, int defaultValue, int nEnums, const char* label, int flags, const char* group) {
+    init(kTypeEnum, name, defaultValue, 0., std::max(0, nEnums - 1), 1., label, flags | kFlagStepped, group,
          ShapeLinear(), kUnitCustom);
 }
 
-void IParam::InitDouble(const char* name, double defaultValue, double minValue, double maxValue,
-                        double step, const char* label, int flags, const char* group,
-                        const Shape& shape, EParamUnit unit) {
-    init(kTypeDouble, name, defaultValue, minValue, maxValue, step, label, flags, group, shape,
-         unit);
+void IParam::InitInt(const char* name, int defaultValue, int minValue, int maxValue, const char* label, int flags,
+                     const char* group) {
+    init(kTypeInt, name, defaultValue, minValue, maxValue, 1., label, flags | kFlagStepped, group, ShapeLinear(),
+         kUnitCustom);
 }
 
-void IParam::InitGain(const char* name, double defaultValue, double minValue, double maxValue,
-                      double step, int flags, const char* group) {
-    InitDouble(name, defaultValue, minValue, maxValue, step, "dB", flags, group, ShapeLinear(),
-               kUnitDB);
+void IParam::InitDouble(const char* name, double defaultValue, double minValue, double maxValue, double step,
+                        const char* label, int flags, const char* group, const Shape& shape, EParamUnit unit) {
+    init(kTypeDouble, name, defaultValue, minValue, maxValue, step, label, flags, group, shape, unit);
 }
 
-void IParam::InitPercentage(const char* name, double defaultValue, double minValue,
-                            double maxValue, int flags, const char* group) {
-    InitDouble(name, defaultValue, minValue, maxValue, 1., "%", flags, group, ShapeLinear(),
-               kUnitPercentage);
+void IParam::InitGain(const char* name, double defaultValue, double minValue, double maxValue, double step, int flags,
+                      const char* group) {
+    InitDouble(name, defaultValue, minValue, maxValue, step, "dB", flags, group, ShapeLinear(), kUnitDB);
 }
 
-void IParam::InitFrequency(const char* name, double defaultValue, double minValue,
-                           double maxValue, double step, int flags, const char* group) {
-    InitDouble(name, defaultValue, minValue, maxValue, step, "Hz", flags, group, ShapeExp(),
-               kUnitFrequency);
+void IParam::InitPercentage(const char* name, double defaultValue, double minValue, double maxValue, int flags,
+                            const char* group) {
+    InitDouble(name, defaultValue, minValue, maxValue, 1., "%", flags, group, ShapeLinear(), kUnitPercentage);
+}
+
+void IParam::InitFrequency(const char* name, double defaultValue, double minValue, double maxValue, double step,
+                           int flags, const char* group) {
+    InitDouble(name, defaultValue, minValue, maxValue, step, "Hz", flags, group, ShapeExp(), kUnitFrequency);
 }
 
 void IParam::SetDisplayText(double value, const char* text) {
@@ -119,15 +111,9 @@ double IParam::ToNormalized(double value) const {
         return 0.;
     double x = 0.;
     switch (mShape.kind) {
-    case Shape::kLinear:
-        x = (v - mMin) / range;
-        break;
-    case Shape::kPowCurve:
-        x = std::pow((v - mMin) / range, 1. / mShape.power);
-        break;
-    case Shape::kExp:
-        x = (mMin > 0.) ? std::log(v / mMin) / std::log(mMax / mMin) : (v - mMin) / range;
-        break;
+    case Shape::kLinear: x = (v - mMin) / range; break;
+    case Shape::kPowCurve: x = std::pow((v - mMin) / range, 1. / mShape.power); break;
+    case Shape::kExp: x = (mMin > 0.) ? std::log(v / mMin) / std::log(mMax / mMin) : (v - mMin) / range; break;
     }
     return std::isfinite(x) ? std::clamp(x, 0., 1.) : 0.;
 }
@@ -136,15 +122,9 @@ double IParam::FromNormalized(double normalized) const {
     const double x = std::isnan(normalized) ? 0. : std::clamp(normalized, 0., 1.);
     double v = mMin;
     switch (mShape.kind) {
-    case Shape::kLinear:
-        v = mMin + (mMax - mMin) * x;
-        break;
-    case Shape::kPowCurve:
-        v = mMin + (mMax - mMin) * std::pow(x, mShape.power);
-        break;
-    case Shape::kExp:
-        v = (mMin > 0.) ? mMin * std::pow(mMax / mMin, x) : mMin + (mMax - mMin) * x;
-        break;
+    case Shape::kLinear: v = mMin + (mMax - mMin) * x; break;
+    case Shape::kPowCurve: v = mMin + (mMax - mMin) * std::pow(x, mShape.power); break;
+    case Shape::kExp: v = (mMin > 0.) ? mMin * std::pow(mMax / mMin, x) : mMin + (mMax - mMin) * x; break;
     }
     return Constrain(v);
 }
@@ -164,8 +144,7 @@ const char* IParam::GetDisplayTextAtIdx(int idx, double* value) const {
     return mDisplayTexts[idx].second.c_str();
 }
 
-void IParam::GetDisplay(double value, bool normalized, WDL_String& out,
-                        bool withDisplayText) const {
+void IParam::GetDisplay(double value, bool normalized, WDL_String& out, bool withDisplayText) const {
     const double v = normalized ? FromNormalized(value) : Constrain(value);
     if (withDisplayText) {
         if (const char* text = GetDisplayText(v)) {

@@ -71,24 +71,23 @@ public:
     IParam(const IParam&) = delete;
     IParam& operator=(const IParam&) = delete;
 
-    void InitBool(const char* name, bool defaultValue, const char* label = "", int flags = 0,
-                  const char* group = "", const char* offText = "off", const char* onText = "on");
-    void InitEnum(const char* name, int defaultValue, std::initializer_list<const char*> texts,
-                  const char* label = "", int flags = 0, const char* group = "");
-    void InitEnum(const char* name, int defaultValue, int nEnums, const char* label = "",
+    void InitBool(const char* name, bool defaultValue, const char* label = "", int flags = 0, const char* group = "",
+                  const char* offText = "off", const char* onText = "on");
+    void InitEnum(const char* name, int defaultValue, std::initializer_list<const char*> texts, const char* label = "",
                   int flags = 0, const char* group = "");
-    void InitInt(const char* name, int defaultValue, int minValue, int maxValue,
-                 const char* label = "", int flags = 0, const char* group = "");
-    void InitDouble(const char* name, double defaultValue, double minValue, double maxValue,
-                    double step, const char* label = "", int flags = 0, const char* group = "",
-                    const Shape& shape = ShapeLinear(), EParamUnit unit = kUnitCustom);
-    void InitGain(const char* name, double defaultValue = 0., double minValue = -70.,
-                  double maxValue = 24., double step = 0.5, int flags = 0, const char* group = "");
-    void InitPercentage(const char* name, double defaultValue = 0., double minValue = 0.,
-                        double maxValue = 100., int flags = 0, const char* group = "");
-    void InitFrequency(const char* name, double defaultValue = 1000., double minValue = 0.1,
-                       double maxValue = 10000., double step = 0.1, int flags = 0,
-                       const char* group = "");
+    void InitEnum(const char* name, int defaultValue, int nEnums, const char* label = "", int flags = 0,
+                  const char* group = "");
+    void InitInt(const char* name, int defaultValue, int minValue, int maxValue, const char* label = "", int flags = 0,
+                 const char* group = "");
+    void InitDouble(const char* name, double defaultValue, double minValue, double maxValue, double step,
+                    const char* label = "", int flags = 0, const char* group = "", const Shape& shape = ShapeLinear(),
+                    EParamUnit unit = kUnitCustom);
+    void InitGain(const char* name, double defaultValue = 0., double minValue = -70., double maxValue = 24.,
+                  double step = 0.5, int flags = 0, const char* group = "");
+    void InitPercentage(const char* name, double defaultValue = 0., double minValue = 0., double maxValue = 100.,
+                        int flags = 0, const char* group = "");
+    void InitFrequency(const char* name, double defaultValue = 1000., double minValue = 0.1, double maxValue = 10000.,
+                       double step = 0.1, int flags = 0, const char* group = "");
 
     // A text shown in place of the number for one value (enum and bool entries).
     void SetDisplayText(double value, const char* text);
@@ -117,9 +116,7 @@ public:
     EParamType Type() const { return mType; }
     EParamUnit Unit() const { return mUnit; }
     const Shape& GetShape() const { return mShape; }
-    double GetDefault(bool normalized = false) const {
-        return normalized ? ToNormalized(mDefault) : mDefault;
-    }
+    double GetDefault(bool normalized = false) const { return normalized ? ToNormalized(mDefault) : mDefault; }
     double GetMin() const { return mMin; }
     double GetMax() const { return mMax; }
     double GetRange() const { return mMax - mMin; }
@@ -137,8 +134,7 @@ public:
     void GetDisplay(WDL_String& out, bool withDisplayText = true) const {
         GetDisplay(Value(), false, out, withDisplayText);
     }
-    void GetDisplay(double value, bool normalized, WDL_String& out,
-                    bool withDisplayText = true) const;
+    void GetDisplay(double value, bool normalized, WDL_String& out, bool withDisplayText = true) const;
     // As GetDisplay, then a blank and the label when there is one and no
     // display text was used ("1000.0 Hz").
     void GetDisplayWithLabel(WDL_String& out, bool withDisplayText = true) const;
@@ -148,9 +144,8 @@ public:
     bool StringToValue(const char* text, double& value) const;
 
 private:
-    void init(EParamType type, const char* name, double defaultValue, double minValue,
-              double maxValue, double step, const char* label, int flags, const char* group,
-              const Shape& shape, EParamUnit unit);
+    void init(EParamType type, const char* name, double defaultValue, double minValue, double maxValue, double step,
+              const char* label, int flags, const char* group, const Shape& shape, EParamUnit unit);
 
     EParamType mType = kTypeNone;
     EParamUnit mUnit = kUnitCustom;

@@ -21,14 +21,16 @@ public:
     bool push(const T& item) noexcept {
         const auto w = mWrite.load(std::memory_order_relaxed);
         const auto next = (w + 1) % (N + 1);
-        if (next == mRead.load(std::memory_order_acquire)) return false;
+        if (next == mRead.load(std::memory_order_acquire))
+            return false;
         mItems[w] = item;
         mWrite.store(next, std::memory_order_release);
         return true;
     }
     bool pop(T& item) noexcept {
         const auto r = mRead.load(std::memory_order_relaxed);
-        if (r == mWrite.load(std::memory_order_acquire)) return false;
+        if (r == mWrite.load(std::memory_order_acquire))
+            return false;
         item = mItems[r];
         mRead.store((r + 1) % (N + 1), std::memory_order_release);
         return true;
@@ -58,11 +60,10 @@ public:
     using Data = ISenderData<MAXNC>;
     static_assert(sizeof(ISenderData<1>) == 20, "one-channel meter record is 20 bytes");
 
-    IPeakAvgSender(double minThresholdDb = -90.0, EPeakAvgMode mode = EPeakAvgMode::kRMS,
-                   float windowSizeMs = 5.f, float attackTimeMs = 1.f, float decayTimeMs = 100.f,
-                   float peakHoldTimeMs = 500.f)
-        : mThreshold(static_cast<float>(std::pow(10.0, minThresholdDb / 20.0))), mMode(mode),
-          mWindowMs(windowSizeMs), mAttackMs(attackTimeMs), mDecayMs(decayTimeMs), mHoldMs(peakHoldTimeMs) {}
+    IPeakAvgSender(double minThresholdDb = -90.0, EPeakAvgMode mode = EPeakAvgMode::kRMS, float windowSizeMs = 5.f,
+                   float attackTimeMs = 1.f, float decayTimeMs = 100.f, float peakHoldTimeMs = 500.f)
+        : mThreshold(static_cast<float>(std::pow(10.0, minThresholdDb / 20.0))), mMode(mode), mWindowMs(windowSizeMs),
+          mAttackMs(attackTimeMs), mDecayMs(decayTimeMs), mHoldMs(peakHoldTimeMs) {}
 
     // Main thread, never while ProcessBlock runs: times to samples, window cleared.
     // The new window exists before its length is recorded, so a failed
@@ -82,7 +83,8 @@ public:
     // Audio thread: measures one block and queues its record.
     template <typename SampleType>
     void ProcessBlock(SampleType** inputs, int nFrames, int ctrlTag, int nChans = MAXNC, int chanOffset = 0) noexcept {
-        if (mWindow.empty() || nFrames <= 0) return;
+        if (mWindow.empty() || nFrames <= 0)
+            return;
         Data d;
         d.ctrlTag = ctrlTag;
         d.nChans = std::clamp(nChans, 1, MAXNC);
@@ -94,12 +96,14 @@ public:
             const SampleType* in = inputs[chanOffset + c];
             for (int i = 0; i < nFrames; ++i) {
                 float x = static_cast<float>(in[i]);
-                if (!std::isfinite(x)) x = 0.f;
+                if (!std::isfinite(x))
+                    x = 0.f;
                 const float a = std::fabs(x);
                 const float contribution = mMode == EPeakAvgMode::kRMS ? a * a : a;
                 ch.windowSum += contribution - window[ch.windowPos];
                 window[ch.windowPos] = contribution;
-                if (++ch.windowPos >= mWindowSamples) ch.windowPos = 0;
+                if (++ch.windowPos >= mWindowSamples)
+                    ch.windowPos = 0;
                 const float mean = std::max(0.f, ch.windowSum / mWindowSamples);
                 const float avg = mMode == EPeakAvgMode::kRMS ? std::sqrt(mean) : mean;
                 ch.average += (avg - ch.average) * (avg > ch.average ? mAttackCoef : mDecayCoef);
@@ -117,7 +121,8 @@ public:
             audible = audible || ch.peak > mThreshold || ch.average > mThreshold;
         }
         // Below the threshold one last record lets the meter fall; then nothing.
-        if (audible || mWasAudible) mQueue.push(d);
+        if (audible || mWasAudible)
+            mQueue.push(d);
         mWasAudible = audible;
     }
 

@@ -9,7 +9,7 @@ using sample = double;
 enum ERoute { kInput = 0, kOutput = 1 };
 
 struct ITimeInfo {
-    double mSamplePos = 0.;  // host project position in samples
+    double mSamplePos = 0.; // host project position in samples
     double mTempo = 120.;
     double mPPQPos = 0.;
     int mNumerator = 4;

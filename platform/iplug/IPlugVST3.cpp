@@ -72,8 +72,7 @@ tresult IPlugVST3::queryInterface(const TUID iid, void** obj) {
     if (!obj)
         return kInvalidArgument;
     void* found = nullptr;
-    if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Steinberg::IPluginBase::iid) ||
-        iidEqual(iid, IComponent::iid))
+    if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Steinberg::IPluginBase::iid) || iidEqual(iid, IComponent::iid))
         found = static_cast<IComponent*>(this);
     else if (iidEqual(iid, IAudioProcessor::iid))
         found = static_cast<IAudioProcessor*>(this);
@@ -160,8 +159,7 @@ void IPlugVST3::detachRunLoop() {
 
 void IPlugVST3::OnTimer() {
     ParamUpdate u;
-    while (mFromProcessor.pop(u))
-        SendParameterValueFromDelegate(u.index, u.normalized, true);
+    while (mFromProcessor.pop(u)) SendParameterValueFromDelegate(u.index, u.normalized, true);
     OnIdle();
 }
 

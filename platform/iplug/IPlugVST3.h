@@ -142,9 +142,7 @@ public:
 
     // Main thread: a message sent to the connection point. The answer may be
     // written into the message's attributes. Default: kNotImplemented.
-    virtual Steinberg::tresult OnHostMessage(Steinberg::Vst::IMessage* message) {
-        return Steinberg::kNotImplemented;
-    }
+    virtual Steinberg::tresult OnHostMessage(Steinberg::Vst::IMessage* message) { return Steinberg::kNotImplemented; }
 
     // Editor delegate: host gestures. Main thread.
     void BeginInformHostOfParamChangeFromUI(int paramIdx) override;

@@ -62,8 +62,7 @@ tresult IPlugVST3::getProcessorState(IBStream* stream) {
     int32 done = 0;
     while (done < chunk.Size()) {
         int32 written = 0;
-        if (stream->write(chunk.GetData() + done, chunk.Size() - done, &written) != kResultOk ||
-            written <= 0)
+        if (stream->write(chunk.GetData() + done, chunk.Size() - done, &written) != kResultOk || written <= 0)
             return kResultFalse;
         done += written;
     }

@@ -178,8 +178,7 @@ void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue) {
 }
 
 void IPlugVST3::EndInformHostOfParamChange(int paramIdx) {
-    if (paramIdx < 0 || paramIdx >= static_cast<int>(mGestureDepth.size()) ||
-        mGestureDepth[paramIdx] == 0)
+    if (paramIdx < 0 || paramIdx >= static_cast<int>(mGestureDepth.size()) || mGestureDepth[paramIdx] == 0)
         return;
     if (--mGestureDepth[paramIdx] == 0 && mComponentHandler)
         mComponentHandler->endEdit(static_cast<ParamID>(paramIdx));

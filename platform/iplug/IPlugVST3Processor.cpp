@@ -14,9 +14,7 @@ namespace iplug {
 
 namespace {
 
-SpeakerArrangement arrangementFor(int channels) {
-    return channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo;
-}
+SpeakerArrangement arrangementFor(int channels) { return channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo; }
 
 } // namespace
 
@@ -60,8 +58,8 @@ bool IPlugVST3::isAllowedIO(int nIn, int nOut) const {
 
 // ---------------------------------------------------------------- IAudioProcessor
 
-tresult IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
-                                      SpeakerArrangement* outputs, int32 numOuts) {
+tresult IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                      int32 numOuts) {
     if (numIns != 1 || numOuts != 1 || !inputs || !outputs)
         return kResultFalse;
     const SpeakerArrangement in = inputs[0], out = outputs[0];
@@ -190,16 +188,14 @@ void IPlugVST3::processAudio(ProcessData& data) noexcept {
                     std::copy_n(in->channelBuffers64[c] + done, len, dst);
                 } else {
                     const Sample32* src = in->channelBuffers32[c] + done;
-                    for (int i = 0; i < len; ++i)
-                        dst[i] = src[i];
+                    for (int i = 0; i < len; ++i) dst[i] = src[i];
                 }
             } else {
                 std::fill_n(dst, len, 0.);
             }
         }
         if (bypassed) {
-            for (int c = 0; c < kMaxChannels; ++c)
-                std::copy_n(mInPtrs[c], len, mOutPtrs[c]);
+            for (int c = 0; c < kMaxChannels; ++c) std::copy_n(mInPtrs[c], len, mOutPtrs[c]);
         } else {
             ProcessBlock(mInPtrs, mOutPtrs, len);
         }
@@ -212,8 +208,7 @@ void IPlugVST3::processAudio(ProcessData& data) noexcept {
                         std::fill_n(dst + done, len, 0.);
                 }
             } else if (Sample32* dst = out->channelBuffers32[c]) {
-                for (int i = 0; i < len; ++i)
-                    dst[done + i] = c < nOut ? static_cast<Sample32>(mOutPtrs[c][i]) : 0.f;
+                for (int i = 0; i < len; ++i) dst[done + i] = c < nOut ? static_cast<Sample32>(mOutPtrs[c][i]) : 0.f;
             }
         }
         done += len;

@@ -4,8 +4,7 @@ namespace iplug {
 
 IPluginBase::IPluginBase(const Config& config) : mConfig(config) {
     mParams.reserve(config.nParams > 0 ? config.nParams : 0);
-    for (int i = 0; i < config.nParams; ++i)
-        mParams.push_back(std::make_unique<IParam>());
+    for (int i = 0; i < config.nParams; ++i) mParams.push_back(std::make_unique<IParam>());
     SetEditorSize(config.plugWidth, config.plugHeight);
 }
 
@@ -48,8 +47,7 @@ int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos) {
 
 void IPluginBase::OnParamReset(EParamSource source) {
     (void)source;
-    for (int i = 0; i < NParams(); ++i)
-        SendParameterValueFromDelegate(i, mParams[i]->GetNormalized(), true);
+    for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, mParams[i]->GetNormalized(), true);
 }
 
 } // namespace iplug

@@ -46,9 +46,7 @@ public:
     // The plug-in's whole state; by default its parameters.
     virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
     // Applies a state starting at startPos; returns the position after it.
-    virtual int UnserializeState(const IByteChunk& chunk, int startPos) {
-        return UnserializeParams(chunk, startPos);
-    }
+    virtual int UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
 
     // Main thread, every 20 ms while the host provides a run loop.
     virtual void OnIdle() {}

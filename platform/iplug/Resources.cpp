@@ -26,8 +26,7 @@ std::string BundleContentsPath() {
     return contents.string();
 }
 
-EResourceLocation LocateResourceIn(const std::string& contentsPath, const char* name,
-                                   WDL_String& result) {
+EResourceLocation LocateResourceIn(const std::string& contentsPath, const char* name, WDL_String& result) {
     if (contentsPath.empty() || !name || !*name)
         return kNotFound;
     const fs::path candidate = fs::path(contentsPath) / "Resources" / name;
@@ -38,8 +37,7 @@ EResourceLocation LocateResourceIn(const std::string& contentsPath, const char* 
     return kAbsolutePath;
 }
 
-EResourceLocation LocateResource(const char* name, const char*, WDL_String& result, const char*,
-                                 void*, const char*) {
+EResourceLocation LocateResource(const char* name, const char*, WDL_String& result, const char*, void*, const char*) {
     return LocateResourceIn(BundleContentsPath(), name, result);
 }
 

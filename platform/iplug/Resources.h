@@ -17,12 +17,10 @@ std::string BundleContentsPath();
 // Looks for `name` in Contents/Resources of the bundle. `type`, `bundleID`,
 // the instance handle and the shared-resources folder are not needed on
 // this platform. Found: `result` holds the absolute path.
-EResourceLocation LocateResource(const char* name, const char* type, WDL_String& result,
-                                 const char* bundleID, void* pHInstance,
-                                 const char* sharedResourcesSubPath);
+EResourceLocation LocateResource(const char* name, const char* type, WDL_String& result, const char* bundleID,
+                                 void* pHInstance, const char* sharedResourcesSubPath);
 
 // As LocateResource, inside a given Contents folder.
-EResourceLocation LocateResourceIn(const std::string& contentsPath, const char* name,
-                                   WDL_String& result);
+EResourceLocation LocateResourceIn(const std::string& contentsPath, const char* name, WDL_String& result);
 
 } // namespace iplug

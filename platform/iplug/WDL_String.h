@@ -19,12 +19,8 @@ public:
     const std::string& Str() const { return mText; }
 
     // maxLength > 0 keeps at most that many bytes of `text`.
-    void Set(const char* text, int maxLength = 0) {
-        mText.assign(text ? text : "", clip(text, maxLength));
-    }
-    void Append(const char* text, int maxLength = 0) {
-        mText.append(text ? text : "", clip(text, maxLength));
-    }
+    void Set(const char* text, int maxLength = 0) { mText.assign(text ? text : "", clip(text, maxLength)); }
+    void Append(const char* text, int maxLength = 0) { mText.append(text ? text : "", clip(text, maxLength)); }
     void Clear() { mText.clear(); }
 
     // printf-style; the result is cut to at most maxLength bytes (<= 0: no limit).

@@ -7,8 +7,8 @@
 namespace brackmoore::platform {
 
 struct HttpResult {
-    int status = 0;    // 0: no usable answer (bad address, transport error, time-out, redirect, over-long body)
-    std::string body;  // at most kMaxHttpBody bytes; empty when status is 0
+    int status = 0;   // 0: no usable answer (bad address, transport error, time-out, redirect, over-long body)
+    std::string body; // at most kMaxHttpBody bytes; empty when status is 0
 };
 
 inline constexpr std::size_t kMaxHttpBody = 65536;

@@ -33,8 +33,8 @@ bool CPluginFactory::isClassRegistered(const FUID& cid) const {
 tresult CPluginFactory::queryInterface(const TUID iid, void** obj) {
     if (!obj)
         return kInvalidArgument;
-    if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPluginFactory::iid) ||
-        iidEqual(iid, IPluginFactory2::iid) || iidEqual(iid, IPluginFactory3::iid)) {
+    if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPluginFactory::iid) || iidEqual(iid, IPluginFactory2::iid) ||
+        iidEqual(iid, IPluginFactory3::iid)) {
         addRef();
         *obj = static_cast<IPluginFactory3*>(this);
         return kResultOk;
@@ -87,16 +87,13 @@ tresult CPluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info) {
     std::memcpy(info->cid, c.cid, sizeof(TUID));
     info->cardinality = c.cardinality;
     std::memcpy(info->category, c.category, sizeof info->category);
-    auto field = [](const char8* text, size_t size) {
-        return std::string_view(text, strnlen(text, size));
-    };
+    auto field = [](const char8* text, size_t size) { return std::string_view(text, strnlen(text, size)); };
     strings::toUtf16(field(c.name, sizeof c.name), info->name, PClassInfo::kNameSize);
     info->classFlags = c.classFlags;
     std::memcpy(info->subCategories, c.subCategories, sizeof info->subCategories);
     strings::toUtf16(field(c.vendor, sizeof c.vendor), info->vendor, PClassInfo2::kVendorSize);
     strings::toUtf16(field(c.version, sizeof c.version), info->version, PClassInfo2::kVersionSize);
-    strings::toUtf16(field(c.sdkVersion, sizeof c.sdkVersion), info->sdkVersion,
-                     PClassInfo2::kVersionSize);
+    strings::toUtf16(field(c.sdkVersion, sizeof c.sdkVersion), info->sdkVersion, PClassInfo2::kVersionSize);
     return kResultOk;
 }
 

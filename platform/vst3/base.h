@@ -43,15 +43,15 @@ enum : tresult {
     kOutOfMemory = 6,
 };
 
-#define VST3_IID_WORD(w)                                                                          \
-    static_cast<char>(((w) >> 24) & 0xFF), static_cast<char>(((w) >> 16) & 0xFF),                 \
-        static_cast<char>(((w) >> 8) & 0xFF), static_cast<char>((w) & 0xFF)
+#define VST3_IID_WORD(w)                                                                                               \
+    static_cast<char>(((w) >> 24) & 0xFF), static_cast<char>(((w) >> 16) & 0xFF),                                      \
+        static_cast<char>(((w) >> 8) & 0xFF), static_cast<char>((w)&0xFF)
 
 // Declares an interface's ID inside its class body, from the four documented
 // words: `VST3_IID(0x..., 0x..., 0x..., 0x...)`. The ID is `Interface::iid`.
-#define VST3_IID(l1, l2, l3, l4)                                                                  \
-    static constexpr ::Steinberg::TUID iid = {VST3_IID_WORD(l1), VST3_IID_WORD(l2),               \
-                                              VST3_IID_WORD(l3), VST3_IID_WORD(l4)};
+#define VST3_IID(l1, l2, l3, l4)                                                                                       \
+    static constexpr ::Steinberg::TUID iid = {VST3_IID_WORD(l1), VST3_IID_WORD(l2), VST3_IID_WORD(l3),                 \
+                                              VST3_IID_WORD(l4)};
 
 inline bool iidEqual(const void* a, const void* b) { return a && b && std::memcmp(a, b, 16) == 0; }
 

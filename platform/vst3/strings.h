@@ -28,8 +28,7 @@ inline void toUtf16(std::string_view utf8, char16* out, int capacity) {
             cp = ((c & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
             len = 3;
         } else if ((c >> 3) == 0x1E && i + 3 < utf8.size()) {
-            cp = ((c & 0x07) << 18) | ((utf8[i + 1] & 0x3F) << 12) | ((utf8[i + 2] & 0x3F) << 6) |
-                 (utf8[i + 3] & 0x3F);
+            cp = ((c & 0x07) << 18) | ((utf8[i + 1] & 0x3F) << 12) | ((utf8[i + 2] & 0x3F) << 6) | (utf8[i + 3] & 0x3F);
             len = 4;
         }
         i += len;
@@ -55,8 +54,7 @@ inline std::string toUtf8(const char16* in, int capacity = 1 << 20) {
         return s;
     for (int i = 0; i < capacity && in[i]; ++i) {
         char32_t cp = in[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < capacity && in[i + 1] >= 0xDC00 &&
-            in[i + 1] < 0xE000) {
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < capacity && in[i + 1] >= 0xDC00 && in[i + 1] < 0xE000) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
             ++i;
         }

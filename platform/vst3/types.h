@@ -43,8 +43,7 @@ inline constexpr SpeakerArrangement kStereo = kSpeakerL | kSpeakerR;
 // The number of channels of an arrangement: its speaker bits.
 inline int32 getChannelCount(SpeakerArrangement arr) {
     int32 n = 0;
-    for (; arr; arr &= arr - 1)
-        ++n;
+    for (; arr; arr &= arr - 1) ++n;
     return n;
 }
 } // namespace SpeakerArr

@@ -180,7 +180,7 @@ void BandStripControl::OnMouseDown(float x, float y, const IMouseMod& mod) {
     if (y < geometry().yTop)
         return;
     dragHandle = nearestHandle(x);
-    dragTo(x);  // the handle jumps to the click
+    dragTo(x); // the handle jumps to the click
 }
 
 void BandStripControl::OnMouseDrag(float x, float, float, float, const IMouseMod&) {
@@ -219,14 +219,14 @@ void BandStripControl::openSlopeMenu(int band, const IRECT& rect) {
         return;
     IGraphics* g = GetUI();
     if (g && g->GetOpenPopupMenu() == &slopeMenu)
-        g->DismissPopupMenu();  // its items are about to go
+        g->DismissPopupMenu(); // its items are about to go
     menuBand = band;
     slopeMenu.Clear(true);
     const iplug::IParam* p = delegateParam(slopeParams[band]);
     const int current = p ? static_cast<int>(p->Value()) : -1;
     for (int i = 0; i < kNumSlopes; ++i)
-        slopeMenu.AddItem(new IPopupMenu::Item(slopeText(i).c_str(),
-                                               i == current ? IPopupMenu::Item::kChecked : IPopupMenu::Item::kNoFlags, -1));
+        slopeMenu.AddItem(new IPopupMenu::Item(
+            slopeText(i).c_str(), i == current ? IPopupMenu::Item::kChecked : IPopupMenu::Item::kNoFlags, -1));
     if (g)
         g->CreatePopupMenu(*this, slopeMenu, rect, 0);
 }
@@ -278,8 +278,7 @@ void BandStripControl::Draw(IGraphics& g) {
 
     // A handle sits at its frequency whether or not its band is switched on.
     const bool on[2] = {hpOnDrawn, lpOnDrawn};
-    for (int b = 0; b < 2; ++b)
-        g.FillCircle(on[b] ? handleOnColour : handleOffColour, handleX(b), geo.cy, 6.f * s);
+    for (int b = 0; b < 2; ++b) g.FillCircle(on[b] ? handleOnColour : handleOffColour, handleX(b), geo.cy, 6.f * s);
 
     if (chipHandle >= 0) {
         const IRECT r = chipRect(chipHandle);

@@ -2,9 +2,9 @@
 
 using namespace iplug::igraphics;
 
-BeefSelectControl::BeefSelectControl(const IRECT& bounds, int paramIdx, const IColor& accent_,
-                                     const IText& titleText_, const IText& offText_, const IText& onText_,
-                                     float buttonSize_, float cornerRadius_)
+BeefSelectControl::BeefSelectControl(const IRECT& bounds, int paramIdx, const IColor& accent_, const IText& titleText_,
+                                     const IText& offText_, const IText& onText_, float buttonSize_,
+                                     float cornerRadius_)
     : IControl(bounds, paramIdx), accent(accent_), titleText(titleText_), offText(offText_), onText(onText_),
       buttonSize(buttonSize_), cornerRadius(cornerRadius_) {}
 
@@ -27,7 +27,7 @@ void BeefSelectControl::OnMouseDown(float x, float y, const IMouseMod&) {
     else
         return;
     if ((value >= 0.5) == highSelected())
-        return;  // already selected: nothing is sent
+        return; // already selected: nothing is sent
     SetValue(value);
     SetDirty(true);
 }

@@ -14,8 +14,8 @@ constexpr float kOutlineThickness = 1.5f;
 
 DotSliderControl::DotSliderControl(const IRECT& bounds, int paramIdx, const IVStyle& style, float dotSize,
                                    float trackThickness)
-    : IVSliderControl(bounds, paramIdx, "", style, true, EDirection::Vertical, kGearing, dotSize, trackThickness,
-                      false, 0.f, 0.f),
+    : IVSliderControl(bounds, paramIdx, "", style, true, EDirection::Vertical, kGearing, dotSize, trackThickness, false,
+                      0.f, 0.f),
       dotSize(dotSize), trackThickness(trackThickness) {}
 
 void DotSliderControl::DrawTrack(IGraphics& g, const IRECT& filledArea) {

@@ -25,8 +25,8 @@ LevelMeterControl::LevelMeterControl(const IRECT& bounds, const IVStyle& style, 
     : Base(bounds, "", style, EDirection::Vertical, {}, 0, EResponse::Log, kLowDb, kHighDb, {}),
       targetBandColour(style.GetColor(kFG).WithAlpha(38)), onTargetColour(style.GetColor(kFG).WithAlpha(255)),
       showTarget(showTarget), targetDb(targetDb), toleranceDb(toleranceDb), targetParam(targetParam),
-      readoutHeight(readoutHeight), readoutAtBottom(readoutAtBottom), trackWidth(trackWidth),
-      readoutText(readoutText), activeReadoutText(activeReadoutText) {}
+      readoutHeight(readoutHeight), readoutAtBottom(readoutAtBottom), trackWidth(trackWidth), readoutText(readoutText),
+      activeReadoutText(activeReadoutText) {}
 
 const iplug::IParam* LevelMeterControl::targetParameter() const {
     const IGEditorDelegate* d = GetDelegate();
@@ -152,7 +152,8 @@ void LevelMeterControl::OnMsgFromDelegate(int msgTag, int dataSize, const void* 
 // ---------------------------------------------------------------- drawing
 
 void LevelMeterControl::MakeTrackRects(const IRECT& bounds) {
-    IRECT column = readoutAtBottom ? bounds.GetReducedFromBottom(readoutHeight) : bounds.GetReducedFromTop(readoutHeight);
+    IRECT column =
+        readoutAtBottom ? bounds.GetReducedFromBottom(readoutHeight) : bounds.GetReducedFromTop(readoutHeight);
     if (trackWidth > 0.f && trackWidth < column.W())
         column = column.GetCentredColumn(trackWidth);
     Base::MakeTrackRects(column);
@@ -193,7 +194,8 @@ void LevelMeterControl::drawBandEdges(IGraphics& g) {
     const IColor& c = active() ? edgeColourActive : edgeColour;
     for (const float db : {targetDb + toleranceDb, targetDb - toleranceDb}) {
         const float y = yForDb(db);
-        g.FillRect(c, IRECT(t.L - kEdgeOverhang * w, y - 0.5f * thickness, t.R + kEdgeOverhang * w, y + 0.5f * thickness));
+        g.FillRect(c,
+                   IRECT(t.L - kEdgeOverhang * w, y - 0.5f * thickness, t.R + kEdgeOverhang * w, y + 0.5f * thickness));
     }
 }
 
@@ -206,7 +208,7 @@ void LevelMeterControl::DrawPeak(IGraphics& g, const IRECT&, int chIdx, bool) {
         return;
     if (p > 1.0)
         p = 1.0;
-    if (!(p >= 0.0001))  // also a NaN
+    if (!(p >= 0.0001)) // also a NaN
         return;
     const IRECT& t = GetTrackBounds(chIdx);
     const float h = std::max(1.f, 0.12f * t.W());

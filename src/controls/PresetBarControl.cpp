@@ -9,8 +9,8 @@ using namespace iplug::igraphics;
 
 namespace {
 
-constexpr const char* kEllipsis = "\xE2\x80\xA6";  // U+2026
-constexpr int kNameEntryLength = 80;               // characters
+constexpr const char* kEllipsis = "\xE2\x80\xA6"; // U+2026
+constexpr int kNameEntryLength = 80;              // characters
 // One single-precision step below 0.54: places the menu button half a
 // button's gap past the right inset.
 constexpr float kMenuOffsetFactor = 0.53999996f;
@@ -21,8 +21,7 @@ bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 // Drops the last whole UTF-8 character.
 void dropLastCharacter(std::string& s) {
     size_t n = s.size();
-    while (n > 0 && isContinuationByte(s[n - 1]))
-        --n;
+    while (n > 0 && isContinuationByte(s[n - 1])) --n;
     s.resize(n > 0 ? n - 1 : 0);
 }
 
@@ -103,11 +102,9 @@ void PresetBarControl::disarm() {
 const std::vector<PresetBarControl::Entry>& PresetBarControl::refreshNames() {
     entries.clear();
     if (hooks.factoryNames && hooks.loadFactory)
-        for (std::string& name : hooks.factoryNames())
-            entries.push_back({std::move(name), true});
+        for (std::string& name : hooks.factoryNames()) entries.push_back({std::move(name), true});
     if (hooks.names)
-        for (std::string& name : hooks.names())
-            entries.push_back({std::move(name), false});
+        for (std::string& name : hooks.names()) entries.push_back({std::move(name), false});
     hasEntries = !entries.empty();
     namesLoaded = true;
     return entries;
@@ -147,27 +144,26 @@ void PresetBarControl::openList() {
     if (menuEntries.empty())
         return;
     if (g && g->GetOpenPopupMenu() == &listMenu)
-        g->DismissPopupMenu();  // its items are about to go
+        g->DismissPopupMenu(); // its items are about to go
     listMenu.Clear(true);
     const std::string cur = currentName();
     const bool curFactory = currentIsFactory();
     auto itemFor = [&](int i) {
         const Entry& e = menuEntries[static_cast<size_t>(i)];
-        const int flags = e.name == cur && e.factory == curFactory ? IPopupMenu::Item::kChecked : IPopupMenu::Item::kNoFlags;
+        const int flags =
+            e.name == cur && e.factory == curFactory ? IPopupMenu::Item::kChecked : IPopupMenu::Item::kNoFlags;
         return new IPopupMenu::Item(e.name.c_str(), flags, i);
     };
     const int n = static_cast<int>(menuEntries.size());
     int i = 0;
     if (menuEntries.front().factory) {
         auto* factory = new IPopupMenu("", 0, false);
-        for (; i < n && menuEntries[static_cast<size_t>(i)].factory; ++i)
-            factory->AddItem(itemFor(i));
+        for (; i < n && menuEntries[static_cast<size_t>(i)].factory; ++i) factory->AddItem(itemFor(i));
         listMenu.AddItem(new IPopupMenu::Item("Factory presets", factory, -1));
         if (i < n)
             listMenu.AddItem(new IPopupMenu::Item("", IPopupMenu::Item::kSeparator, -1));
     }
-    for (; i < n; ++i)
-        listMenu.AddItem(itemFor(i));
+    for (; i < n; ++i) listMenu.AddItem(itemFor(i));
     if (g)
         g->CreatePopupMenu(*this, listMenu, layout().name, 0);
 }
@@ -251,29 +247,20 @@ void PresetBarControl::OnMouseDown(float x, float y, const IMouseMod&) {
     }
     disarm();
     switch (r) {
-    case kPrev:
-        step(-1);
-        break;
-    case kName:
-        openList();
-        break;
-    case kNext:
-        step(+1);
-        break;
+    case kPrev: step(-1); break;
+    case kName: openList(); break;
+    case kNext: step(+1); break;
     case kSave:
         if (currentIsUserPreset() && hooks.saveAs)
             hooks.saveAs(cur);
         markDirty();
         break;
-    case kSaveAs:
-        promptForName();
-        break;
+    case kSaveAs: promptForName(); break;
     case kMenu:
         if (onMenu)
             onMenu(layout().menuButton);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -289,7 +276,7 @@ std::string PresetBarControl::fitted(IGraphics& g, const IText& textStyle, const
         return fitResult;
     }
     std::string copy = text;
-    fitResult = kEllipsis;  // what a copy that runs empty gives
+    fitResult = kEllipsis; // what a copy that runs empty gives
     while (!copy.empty()) {
         dropLastCharacter(copy);
         if (copy.empty())

@@ -24,15 +24,15 @@ public:
     // Defaults are the editor's values at layout scale 1; the layout scales
     // the text size and the insets with its scale.
     struct Style {
-        IColor fill{255, 20, 20, 20};          // name box and buttons
-        IColor outline{56, 250, 250, 250};     // their outlines
-        IColor text{255, 250, 250, 250};       // bright texts and glyphs
-        IColor dimText{107, 250, 250, 250};    // dim texts and glyphs, the label
-        IColor hoverFill{18, 250, 250, 250};   // over a hovered button
-        IColor warning{255, 255, 157, 46};     // the armed Delete button
+        IColor fill{255, 20, 20, 20};        // name box and buttons
+        IColor outline{56, 250, 250, 250};   // their outlines
+        IColor text{255, 250, 250, 250};     // bright texts and glyphs
+        IColor dimText{107, 250, 250, 250};  // dim texts and glyphs, the label
+        IColor hoverFill{18, 250, 250, 250}; // over a hovered button
+        IColor warning{255, 255, 157, 46};   // the armed Delete button
         IText textStyle{11.f, IColor(107, 250, 250, 250), "Roboto-Regular"};
-        float scale = 1.f;                     // scales the fixed widths
-        std::string label;                     // optional, left of the buttons
+        float scale = 1.f; // scales the fixed widths
+        std::string label; // optional, left of the buttons
         IColor barFill{255, 17, 17, 17};
         IColor bottomLine{26, 250, 250, 250};
         float insetLeft = 25.f;
@@ -96,7 +96,7 @@ private:
     PresetHooks hooks;
     MenuHook onMenu;
     iplug::igraphics::IPopupMenu listMenu{"", 0, false};
-    std::vector<Entry> menuEntries;  // what the open list was built from; item tags index it
+    std::vector<Entry> menuEntries; // what the open list was built from; item tags index it
     std::string pendingDelete;
     std::vector<Entry> entries;
     bool hasEntries = false;

@@ -19,8 +19,7 @@ std::optional<double> parseTypedValue(std::string_view text, double min, double 
     size_t i = 0;
     const size_t n = text.size();
     auto skipBlanks = [&] {
-        while (i < n && isBlank(text[i]))
-            ++i;
+        while (i < n && isBlank(text[i])) ++i;
     };
     skipBlanks();
     bool negative = false;
@@ -42,8 +41,7 @@ std::optional<double> parseTypedValue(std::string_view text, double min, double 
     if (!isDigit(text[i]) && !leadingFraction)
         return std::nullopt;
     double value = 0.0;
-    while (i < n && isDigit(text[i]))
-        value = value * 10.0 + (text[i++] - '0');
+    while (i < n && isDigit(text[i])) value = value * 10.0 + (text[i++] - '0');
     if (i < n && isSeparator(text[i])) {
         ++i;
         double weight = 0.1;

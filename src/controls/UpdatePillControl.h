@@ -54,7 +54,7 @@ private:
     iplug::igraphics::IColor textColour{255, 10, 10, 10};
     updates::UpdateCheck* updateCheck;
     RelayoutHook onRelayout;
-    int seenRevision = -1;  // the first redraw poll always lays out
+    int seenRevision = -1; // the first redraw poll always lays out
     IRECT pillRect;
     std::string text;
     std::string url;

@@ -23,8 +23,8 @@ constexpr float kGrabDistance = 8.f;
 constexpr int kEntryLength = 16;
 } // namespace
 
-VoiceFloorHandle::VoiceFloorHandle(const IRECT& bounds, int paramIdx, const IRECT& trackRect, float lowDb,
-                                   float highDb, const IText& labelText, const IColor& accentColour, float scale,
+VoiceFloorHandle::VoiceFloorHandle(const IRECT& bounds, int paramIdx, const IRECT& trackRect, float lowDb, float highDb,
+                                   const IText& labelText, const IColor& accentColour, float scale,
                                    const IColor& offColour, const IColor& labelBackground, bool labelBelow,
                                    const IText& entryText)
     : IControl(bounds, paramIdx), trackRect(trackRect), lowDb(lowDb), highDb(highDb), labelText(labelText),
@@ -59,7 +59,7 @@ void VoiceFloorHandle::OnMouseDown(float, float y, const IMouseMod&) {
     dragging = true;
     const float py = pointerY(floorDb());
     if (std::fabs(y - py) <= kGrabDistance * scale) {
-        grabOffset = py - y;  // the pointer stays where it was grabbed
+        grabOffset = py - y; // the pointer stays where it was grabbed
         SetDirty(false);
     } else {
         grabOffset = 0.f;
@@ -108,10 +108,8 @@ void VoiceFloorHandle::OnTextEntryCompletion(const char* text, int) {
 
 bool VoiceFloorHandle::isOff(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     if (text.size() != 3)
         return false;
     auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
@@ -144,8 +142,7 @@ void VoiceFloorHandle::Draw(IGraphics& g) {
     if (s > 0.f) {
         // Dashes of 3·s with gaps of 3·s, the last one cut at the end.
         const float x0 = trackRect.L - 2.f * s, x1 = trackRect.R + 2.f * s;
-        for (float xa = x0; xa < x1; xa += 6.f * s)
-            g.DrawLine(c, xa, y, std::min(xa + 3.f * s, x1), y, nullptr, s);
+        for (float xa = x0; xa < x1; xa += 6.f * s) g.DrawLine(c, xa, y, std::min(xa + 3.f * s, x1), y, nullptr, s);
     }
     const float tipX = trackRect.R + 3.f * s, baseX = trackRect.R + 15.8f * s;
     const float xs[3] = {tipX, baseX, baseX};

@@ -31,7 +31,8 @@ inline std::atomic<int> forcedVectorPath{-1};
 
 inline VectorPath chosenVectorPath() noexcept {
     const int forced = forcedVectorPath.load(std::memory_order_relaxed);
-    if (forced == static_cast<int>(VectorPath::baseline)) return VectorPath::baseline;
+    if (forced == static_cast<int>(VectorPath::baseline))
+        return VectorPath::baseline;
     return processorHasAvx2() ? VectorPath::avx2 : VectorPath::baseline;
 }
 

@@ -22,8 +22,8 @@ BRACKMOORE_AVX2_FMA inline __m256 clampKeepNan(__m256 x, float lo, float hi) noe
 // e^x: x = n ln 2 + r with |r| <= ln 2 / 2, a degree-6 polynomial in r, then 2^n.
 BRACKMOORE_AVX2_FMA inline __m256 exp(__m256 x) noexcept {
     x = clampKeepNan(x, -87.0f, 88.0f);
-    const __m256 n = _mm256_round_ps(_mm256_mul_ps(x, splat(1.44269504088896341f)),
-                                     _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256 n =
+        _mm256_round_ps(_mm256_mul_ps(x, splat(1.44269504088896341f)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     __m256 r = _mm256_fnmadd_ps(n, splat(0.693359375f), x);
     r = _mm256_fnmadd_ps(n, splat(-2.12194440e-4f), r);
     __m256 p = splat(1.9875691500e-4f);
@@ -42,7 +42,7 @@ BRACKMOORE_AVX2_FMA inline __m256 exp(__m256 x) noexcept {
 // ln x for positive normal x (zero gives -inf, negative NaN): x = m 2^e with
 // m in [sqrt(1/2), sqrt(2)), a degree-9 polynomial in m - 1.
 BRACKMOORE_AVX2_FMA inline __m256 log(__m256 x) noexcept {
-    const __m256 invalid = _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_NGT_UQ);  // x <= 0 or NaN
+    const __m256 invalid = _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_NGT_UQ); // x <= 0 or NaN
     const __m256 zero = _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_EQ_OQ);
     const __m256i bits = _mm256_castps_si256(x);
     __m256i exponent = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(126));
@@ -68,7 +68,7 @@ BRACKMOORE_AVX2_FMA inline __m256 log(__m256 x) noexcept {
     y = _mm256_fnmadd_ps(t2, splat(0.5f), y);
     __m256 result = _mm256_add_ps(t, y);
     result = _mm256_fmadd_ps(e, splat(0.693359375f), result);
-    result = _mm256_or_ps(result, invalid);  // all bits set: NaN
+    result = _mm256_or_ps(result, invalid); // all bits set: NaN
     return _mm256_blendv_ps(result, splat(-__builtin_inff()), zero);
 }
 
@@ -123,14 +123,14 @@ BRACKMOORE_AVX2_FMA inline void sincos(__m256 x, __m256& s, __m256& c) noexcept 
     cosPoly = _mm256_add_ps(cosPoly, splat(1.0f));
 
     // Octants 2 and 6 (j & 2) swap the polynomials.
-    const __m256 swap = _mm256_castsi256_ps(
-        _mm256_cmpeq_epi32(_mm256_and_si256(j, _mm256_set1_epi32(2)), _mm256_set1_epi32(2)));
+    const __m256 swap =
+        _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(j, _mm256_set1_epi32(2)), _mm256_set1_epi32(2)));
     __m256 sv = _mm256_blendv_ps(sinPoly, cosPoly, swap);
     __m256 cv = _mm256_blendv_ps(cosPoly, sinPoly, swap);
     // sin: negative for octants 4..7, and for negative x; cos: negative for octants 2..5.
-    const __m256 sinSign = _mm256_xor_ps(
-        _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_and_si256(j, _mm256_set1_epi32(4)), 29)),
-        _mm256_and_ps(x, signMask));
+    const __m256 sinSign =
+        _mm256_xor_ps(_mm256_castsi256_ps(_mm256_slli_epi32(_mm256_and_si256(j, _mm256_set1_epi32(4)), 29)),
+                      _mm256_and_ps(x, signMask));
     const __m256 cosSign = _mm256_castsi256_ps(
         _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(j, _mm256_set1_epi32(2)), _mm256_set1_epi32(4)), 29));
     s = _mm256_xor_ps(sv, sinSign);

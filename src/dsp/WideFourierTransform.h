@@ -19,7 +19,7 @@ namespace brackmoore::dsp {
 template <std::size_t N>
 class WideFourierTransform {
     static_assert(N >= 32 && (N & (N - 1)) == 0, "transform size must be a power of two of at least 32");
-    static constexpr std::size_t M = N / 2;  // complex points
+    static constexpr std::size_t M = N / 2; // complex points
 
 public:
     static constexpr std::size_t kSize = N;
@@ -31,7 +31,8 @@ public:
         for (std::size_t i = 0; i < M; ++i) {
             std::size_t r = 0;
             for (std::size_t b = 0; b < bits; ++b)
-                if (i & (std::size_t{1} << b)) r |= std::size_t{1} << (bits - 1 - b);
+                if (i & (std::size_t{1} << b))
+                    r |= std::size_t{1} << (bits - 1 - b);
             reversed[i] = static_cast<std::uint32_t>(r);
         }
         // Stage of half-width h keeps e^(-2 pi i j / 2h), j < h, at [h, 2h).
@@ -70,8 +71,10 @@ public:
         for (; k + 8 <= M; k += 8) {
             const __m256 zr = _mm256_loadu_ps(real + k), zi = _mm256_loadu_ps(imag + k);
             const __m256 mr = reversed8(real + M - k - 7), mi = reversed8(imag + M - k - 7);
-            const __m256 er = _mm256_mul_ps(half, _mm256_add_ps(zr, mr)), ei = _mm256_mul_ps(half, _mm256_sub_ps(zi, mi));
-            const __m256 orr = _mm256_mul_ps(half, _mm256_add_ps(zi, mi)), oi = _mm256_mul_ps(half, _mm256_sub_ps(mr, zr));
+            const __m256 er = _mm256_mul_ps(half, _mm256_add_ps(zr, mr)),
+                         ei = _mm256_mul_ps(half, _mm256_sub_ps(zi, mi));
+            const __m256 orr = _mm256_mul_ps(half, _mm256_add_ps(zi, mi)),
+                         oi = _mm256_mul_ps(half, _mm256_sub_ps(mr, zr));
             const __m256 wr = _mm256_loadu_ps(splitReal + k), wi = _mm256_loadu_ps(splitImag + k);
             _mm256_storeu_ps(outReal + k, _mm256_add_ps(er, _mm256_fmsub_ps(wr, orr, _mm256_mul_ps(wi, oi))));
             _mm256_storeu_ps(outImag + k, _mm256_add_ps(ei, _mm256_fmadd_ps(wr, oi, _mm256_mul_ps(wi, orr))));

@@ -137,8 +137,7 @@ void layoutEditor(IGraphics& g, EditorBindings b) {
 
     g.AttachControl(new CornerScaleControl(at(529, 463, 541, 475)));
     g.AttachControl(new IPanelControl(at(13, 86, 529, 410), kBody), kCtrlTagMainPanel);
-    g.AttachControl(new ITextControl(at(kTitle), b.trackLabel.empty() ? kProductTitle : b.trackLabel.c_str(),
-                                     st.title),
+    g.AttachControl(new ITextControl(at(kTitle), b.trackLabel.empty() ? kProductTitle : b.trackLabel.c_str(), st.title),
                     kCtrlTagTitle);
     if (logoArea)
         g.AttachControl(new ISVGControl(at(*logoArea), logo, false), kCtrlTagLogo);
@@ -181,19 +180,20 @@ void layoutEditor(IGraphics& g, EditorBindings b) {
     g.AttachControl(reduction(107, -24.f), kCtrlTagBleedReduction);
     g.AttachControl(reduction(189, -18.f), kCtrlTagFeedbackReduction);
 
-    auto caption = [&](const IRECT& r, int param) { return new ICaptionControl(r, param, st.caption, COLOR_TRANSPARENT, true); };
+    auto caption = [&](const IRECT& r, int param) {
+        return new ICaptionControl(r, param, st.caption, COLOR_TRANSPARENT, true);
+    };
     g.AttachControl(new RingKnobControl(at(36, 314, 96, 374), kInput, st.knob), kCtrlTagInputKnob);
     g.AttachControl(new RingKnobControl(at(282, 314, 342, 374), kAirFreq, st.knob), kCtrlTagAirFreqKnob);
     g.AttachControl(caption(at(271, 390, 353, 402), kAirFreq), kCtrlTagAirFreqValue);
     g.AttachControl(new RingKnobControl(at(364, 314, 424, 374), kRideStrength, st.knob), kCtrlTagRideStrengthKnob);
     g.AttachControl(new RingKnobControl(at(446, 314, 506, 374), kSaturation, st.knob), kCtrlTagSaturationKnob);
-    g.AttachControl(new PillToggleControl(at(429, 45, 517, 73), kSoftBypass, "ACTIVE", "BYPASSED", st.pill, s, accent,
-                                          true),
-                    kCtrlTagBypassPill);
+    g.AttachControl(
+        new PillToggleControl(at(429, 45, 517, 73), kSoftBypass, "ACTIVE", "BYPASSED", st.pill, s, accent, true),
+        kCtrlTagBypassPill);
 
     auto* menu = new KebabMenuControl(std::move(b.logGet), std::move(b.logSet), std::move(b.scaleGet),
-                                      std::move(b.scaleSet), std::move(b.accentGet), std::move(b.accentSet),
-                                      b.version);
+                                      std::move(b.scaleSet), std::move(b.accentGet), std::move(b.accentSet), b.version);
     menu->setInput(std::move(b.inputGet), std::move(b.inputSet));
     auto* pill = new UpdatePillControl(at(281, 45, 421, 73), st.pill, b.updateCheck,
                                        titleClipping(g.GetDelegate(), b.titleRect));

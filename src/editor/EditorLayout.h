@@ -27,10 +27,10 @@ inline constexpr const char* kProductTitle = "TAMBERLY";
 // What one build reads from the plug-in, and the hooks it hands on.
 struct EditorBindings {
     // Read once per build.
-    iplug::igraphics::IColor accent;   // the resolved accent at full alpha
-    std::string trackLabel;            // the title; "" shows the product name
-    std::string modelStatus;           // the status line until the idle poll writes it
-    updates::UpdateCheck* updateCheck = nullptr;  // outlives the editor
+    iplug::igraphics::IColor accent;             // the resolved accent at full alpha
+    std::string trackLabel;                      // the title; "" shows the product name
+    std::string modelStatus;                     // the status line until the idle poll writes it
+    updates::UpdateCheck* updateCheck = nullptr; // outlives the editor
     // The title's full rectangle, written by every build and read by the
     // title-clipping hook; outlives the editor.
     iplug::igraphics::IRECT* titleRect = nullptr;

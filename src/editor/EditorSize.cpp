@@ -20,8 +20,7 @@ WindowSize fitSize(int width, int height, float ps) {
 }
 
 bool constrainSize(int& width, int& height, float ps) {
-    const bool inRange = width >= kMinWidth && width <= maxWidth(ps) && height >= kMinHeight &&
-                         height <= maxHeight(ps);
+    const bool inRange = width >= kMinWidth && width <= maxWidth(ps) && height >= kMinHeight && height <= maxHeight(ps);
     const int clampedW = width < kMinWidth ? kMinWidth : std::min(width, maxWidth(ps));
     const int clampedH = height < kMinHeight ? kMinHeight : std::min(height, maxHeight(ps));
     const WindowSize fitted = fitSize(width, height, ps);
@@ -36,8 +35,7 @@ float scaleForWindow(const WindowSize& window, float ps) {
 }
 
 WindowSize pendingSizeForStored(int width, int height, float ps) {
-    if (std::fabs(static_cast<float>(width) / static_cast<float>(height) - kAspect) >
-        kStoredAspectTolerance) {
+    if (std::fabs(static_cast<float>(width) / static_cast<float>(height) - kAspect) > kStoredAspectTolerance) {
         width = kCanvasWidth;
         height = kCanvasHeight;
     }

@@ -27,8 +27,8 @@ struct EditorStyles {
     iplug::igraphics::IText caption;
     iplug::igraphics::IText captionBright;
     iplug::igraphics::IText status;
-    iplug::igraphics::IText tickFar;   // the meter scale left of the input meter
-    iplug::igraphics::IText tickNear;  // and right of the output meter
+    iplug::igraphics::IText tickFar;  // the meter scale left of the input meter
+    iplug::igraphics::IText tickNear; // and right of the output meter
     iplug::igraphics::IText arrow;
     iplug::igraphics::IVStyle meter;
     iplug::igraphics::IVStyle slider;

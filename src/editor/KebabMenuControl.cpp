@@ -73,8 +73,7 @@ void KebabMenuControl::buildMenu() {
     if (updateItems) {
         const int before = menu.NItems();
         updateItems(menu);
-        for (int j = 0; j < menu.NItems() - before; ++j)
-            actions.push_back({Action::kUpdates, j});
+        for (int j = 0; j < menu.NItems() - before; ++j) actions.push_back({Action::kUpdates, j});
     }
 
     const std::string versionLine = std::string("Tamberly ") + version;
@@ -110,7 +109,6 @@ void KebabMenuControl::OnPopupMenuSelection(IPopupMenu* chosenMenu, int) {
         if (updateChosen)
             updateChosen(a.index);
         break;
-    default:
-        break;
+    default: break;
     }
 }

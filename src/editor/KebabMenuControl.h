@@ -25,10 +25,9 @@ public:
         bool operator==(const Action&) const = default;
     };
 
-    KebabMenuControl(std::function<bool()> logGet, std::function<void(bool)> logSet,
-                     std::function<float()> scaleGet, std::function<void(float)> scaleSet,
-                     std::function<int()> accentGet, std::function<void(int)> accentSet,
-                     const char* version = nullptr);
+    KebabMenuControl(std::function<bool()> logGet, std::function<void(bool)> logSet, std::function<float()> scaleGet,
+                     std::function<void(float)> scaleSet, std::function<int()> accentGet,
+                     std::function<void(int)> accentSet, const char* version = nullptr);
     ~KebabMenuControl() override = default;
 
     // The input-mode section appears only while both are set.

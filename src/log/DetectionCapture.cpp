@@ -12,16 +12,11 @@ namespace {
 // A retune is a move of the main notch by more than this, in octaves.
 constexpr float kRetuneOctaves = 0.02f;
 
-float levelDb(float gain) noexcept
-{
-    return dsp::gainToDb(std::max(1e-6f, gain));
-}
+float levelDb(float gain) noexcept { return dsp::gainToDb(std::max(1e-6f, gain)); }
 
 } // namespace
 
-CapturedEvents captureDetectionEvents(const CaptureInput& in, CaptureState& state,
-                                      std::uint64_t dropped) noexcept
-{
+CapturedEvents captureDetectionEvents(const CaptureInput& in, CaptureState& state, std::uint64_t dropped) noexcept {
     CapturedEvents out;
     if (!in.loggingEnabled || !(in.sampleRate > 0))
         return out;
@@ -75,8 +70,8 @@ CapturedEvents captureDetectionEvents(const CaptureInput& in, CaptureState& stat
         state.loggedNotchCount = e.notchCount;
         state.loggedNotchHz = e.frequencyHz;
     } else {
-        if (e.notchCount > 0 && e.frequencyHz > 0 && state.loggedNotchHz > 0
-            && std::fabs(std::log2(e.frequencyHz / state.loggedNotchHz)) > kRetuneOctaves) {
+        if (e.notchCount > 0 && e.frequencyHz > 0 && state.loggedNotchHz > 0 &&
+            std::fabs(std::log2(e.frequencyHz / state.loggedNotchHz)) > kRetuneOctaves) {
             e.kind = DetectionLog::Event::Kind::retuned;
             out.events[out.count++] = e;
             state.loggedNotchHz = e.frequencyHz;
@@ -93,11 +88,9 @@ CapturedEvents captureDetectionEvents(const CaptureInput& in, CaptureState& stat
     return out;
 }
 
-void logDetectionEvents(DetectionLog& log, const CaptureInput& input, CaptureState& state) noexcept
-{
+void logDetectionEvents(DetectionLog& log, const CaptureInput& input, CaptureState& state) noexcept {
     const CapturedEvents captured = captureDetectionEvents(input, state, log.droppedCount());
-    for (std::size_t i = 0; i < captured.count; ++i)
-        log.push(captured.events[i]);
+    for (std::size_t i = 0; i < captured.count; ++i) log.push(captured.events[i]);
 }
 
 } // namespace brackmoore::plugin

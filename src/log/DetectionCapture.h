@@ -30,7 +30,7 @@ struct CaptureInput {
     int nFrames = 0;        // frames in the block, may be 0
     float bleedAmount = 0;  // "Bleed Reduction" / 100
 
-    CaptureNotch notches[4]; // channel 0's bank, notch k serves slot k
+    CaptureNotch notches[4];  // channel 0's bank, notch k serves slot k
     float feedbackAmount = 0; // the notch controller's amount
 
     // The detector's decision record.
@@ -61,15 +61,13 @@ struct CaptureState {
     std::uint64_t framesSinceStatus = 0;
 
     // OnReset: the comparison state and the status counter start again.
-    void onReset() noexcept
-    {
+    void onReset() noexcept {
         loggedNotchCount = 0;
         loggedNotchHz = 0;
         framesSinceStatus = 0;
     }
     // Stages put to sleep: the next notch logs as engaged again.
-    void onSleep() noexcept
-    {
+    void onSleep() noexcept {
         loggedNotchCount = 0;
         loggedNotchHz = 0;
     }
@@ -83,8 +81,7 @@ struct CapturedEvents {
 
 // The events of one block. dropped is the log's drop count read once for
 // this block; every event carries it. Updates state as the block is logged.
-CapturedEvents captureDetectionEvents(const CaptureInput& input, CaptureState& state,
-                                      std::uint64_t dropped) noexcept;
+CapturedEvents captureDetectionEvents(const CaptureInput& input, CaptureState& state, std::uint64_t dropped) noexcept;
 
 // captureDetectionEvents, then pushes the events into the log's ring.
 // Audio thread: no allocation, lock or wait.

@@ -19,23 +19,20 @@ namespace {
 constexpr int kNameAttempts = 1000;
 
 // printf's %.4f, independent of the host's locale.
-void appendFixed(std::string& out, double value)
-{
+void appendFixed(std::string& out, double value) {
     char text[512];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
     out.append(text, result.ec == std::errc{} ? result.ptr : text);
 }
 
 template <typename Integer>
-void appendInteger(std::string& out, Integer value)
-{
+void appendInteger(std::string& out, Integer value) {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
     out.append(text, result.ptr);
 }
 
-const char* kindName(DetectionLog::Event::Kind kind)
-{
+const char* kindName(DetectionLog::Event::Kind kind) {
     switch (kind) {
     case DetectionLog::Event::Kind::engaged: return "engaged";
     case DetectionLog::Event::Kind::released: return "released";
@@ -45,13 +42,11 @@ const char* kindName(DetectionLog::Event::Kind kind)
     return "unknown";
 }
 
-std::string makeHeader()
-{
-    std::string header =
-        "block,transport,playhead_seconds,event,frequency_hz,notch_depth_db,reduction_db,"
-        "bleed_explained_db,notch_count,bleed_amount,feedback_amount,input_gain_db,output_gain_db,"
-        "ceiling_reduction_db,candidate_hz,prominence_db,growth_db,window_rms,frames,directionality,"
-        "loud,prominent,growing,isolated";
+std::string makeHeader() {
+    std::string header = "block,transport,playhead_seconds,event,frequency_hz,notch_depth_db,reduction_db,"
+                         "bleed_explained_db,notch_count,bleed_amount,feedback_amount,input_gain_db,output_gain_db,"
+                         "ceiling_reduction_db,candidate_hz,prominence_db,growth_db,window_rms,frames,directionality,"
+                         "loud,prominent,growing,isolated";
     for (int k = 0; k < 4; ++k) {
         header += ",notch" + std::to_string(k) + "_hz";
         header += ",notch" + std::to_string(k) + "_db";
@@ -62,38 +57,29 @@ std::string makeHeader()
 
 } // namespace
 
-DetectionLog::DetectionLog()
-    : instance(instanceCounter().fetch_add(1, std::memory_order_relaxed))
-{
-}
+DetectionLog::DetectionLog() : instance(instanceCounter().fetch_add(1, std::memory_order_relaxed)) {}
 
-DetectionLog::~DetectionLog()
-{
-    closeFile();
-}
+DetectionLog::~DetectionLog() { closeFile(); }
 
-std::atomic<std::uint32_t>& DetectionLog::instanceCounter()
-{
+std::atomic<std::uint32_t>& DetectionLog::instanceCounter() {
     static std::atomic<std::uint32_t> counter{0};
     return counter;
 }
 
-std::time_t DetectionLog::currentTime()
-{
-    return std::time(nullptr);
-}
+std::time_t DetectionLog::currentTime() { return std::time(nullptr); }
 
-const std::string& DetectionLog::csvHeader()
-{
+const std::string& DetectionLog::csvHeader() {
     static const std::string header = makeHeader();
     return header;
 }
 
-std::string DetectionLog::csvRow(const Event& e)
-{
+std::string DetectionLog::csvRow(const Event& e) {
     std::string row;
     row.reserve(400);
-    const auto fixed = [&](double v) { row += ','; appendFixed(row, v); };
+    const auto fixed = [&](double v) {
+        row += ',';
+        appendFixed(row, v);
+    };
     const auto flag = [&](bool v) { row += v ? ",1" : ",0"; };
 
     appendInteger(row, e.block);
@@ -133,15 +119,12 @@ std::string DetectionLog::csvRow(const Event& e)
     return row;
 }
 
-void DetectionLog::drainTo(const fs::path& folder)
-{
+void DetectionLog::drainTo(const fs::path& folder) {
     Event event;
-    while (pop(event))
-        write(folder, event);
+    while (pop(event)) write(folder, event);
 }
 
-bool DetectionLog::writeText(const std::string& text) noexcept
-{
+bool DetectionLog::writeText(const std::string& text) noexcept {
     const char* data = text.data();
     std::size_t left = text.size();
     while (left > 0) {
@@ -156,15 +139,13 @@ bool DetectionLog::writeText(const std::string& text) noexcept
     return true;
 }
 
-void DetectionLog::closeFile() noexcept
-{
+void DetectionLog::closeFile() noexcept {
     if (fd >= 0 && ::close(fd) != 0)
         failed = true;
     fd = -1;
 }
 
-bool DetectionLog::openNewFile(const fs::path& folder)
-{
+bool DetectionLog::openNewFile(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec)
@@ -195,8 +176,7 @@ bool DetectionLog::openNewFile(const fs::path& folder)
     return false;
 }
 
-void DetectionLog::write(const fs::path& folder, const Event& event) noexcept
-{
+void DetectionLog::write(const fs::path& folder, const Event& event) noexcept {
     try {
         if (fd < 0 || bytesInFile >= maxBytes) {
             if (fd >= 0) {
@@ -229,15 +209,13 @@ void DetectionLog::write(const fs::path& folder, const Event& event) noexcept
     }
 }
 
-void DetectionLog::retireOldestOwnFile() noexcept
-{
+void DetectionLog::retireOldestOwnFile() noexcept {
     try {
         while (ownFiles.size() > maxFiles) {
             ::unlink(ownFiles.front().c_str());
             ownFiles.erase(ownFiles.begin());
         }
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 } // namespace brackmoore::plugin

@@ -60,8 +60,7 @@ public:
 
     // Audio thread only: stores the event, or counts it as dropped when the
     // ring is full. Never blocks or allocates.
-    bool push(const Event& event) noexcept
-    {
+    bool push(const Event& event) noexcept {
         const std::size_t at = head.load(std::memory_order_relaxed);
         const std::size_t next = (at + 1) % kRingSize;
         if (next == tail.load(std::memory_order_acquire)) {
@@ -74,14 +73,10 @@ public:
     }
 
     // Audio thread: events lost to a full ring so far.
-    std::uint64_t droppedCount() const noexcept
-    {
-        return droppedEvents.load(std::memory_order_relaxed);
-    }
+    std::uint64_t droppedCount() const noexcept { return droppedEvents.load(std::memory_order_relaxed); }
 
     // Main thread only: takes the oldest event, if any.
-    bool pop(Event& event) noexcept
-    {
+    bool pop(Event& event) noexcept {
         const std::size_t at = tail.load(std::memory_order_relaxed);
         if (at == head.load(std::memory_order_acquire))
             return false;

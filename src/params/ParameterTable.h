@@ -57,12 +57,12 @@ constexpr S toggle(int index, const char* name, bool def, int flags = 0) {
     return {index, name, S::kToggle, def ? 1. : 0., 0., 1., 1., "", flags, {}, P::kUnitCustom, {}};
 }
 constexpr S choice(int index, const char* name, int def, std::span<const char* const> texts) {
-    return {index, name, S::kChoice, static_cast<double>(def), 0., static_cast<double>(texts.size()) - 1., 1.,
-            "", 0, {}, P::kUnitCustom, texts};
+    return {index, name, S::kChoice, static_cast<double>(def), 0.,   static_cast<double>(texts.size()) - 1., 1.,
+            "",    0,    {},         P::kUnitCustom,           texts};
 }
 
-inline constexpr const char* kSlopeTexts[] = {"6 dB/oct", "12 dB/oct", "18 dB/oct",
-                                             "24 dB/oct", "36 dB/oct", "48 dB/oct"};
+inline constexpr const char* kSlopeTexts[] = {"6 dB/oct",  "12 dB/oct", "18 dB/oct",
+                                              "24 dB/oct", "36 dB/oct", "48 dB/oct"};
 inline constexpr const char* kBeefKnobTexts[] = {"Low", "High"};
 
 } // namespace parameter_kinds
@@ -101,7 +101,8 @@ inline constexpr std::array<ParameterSpec, kNumParams> kParameterTable = [] {
 // Row i declares parameter i.
 static_assert([] {
     for (std::size_t i = 0; i < kParameterTable.size(); ++i)
-        if (kParameterTable[i].index != static_cast<int>(i)) return false;
+        if (kParameterTable[i].index != static_cast<int>(i))
+            return false;
     return true;
 }());
 

@@ -96,8 +96,7 @@ void BrackmooreDeFeedback::bindBeefKnobToSelection() {
 }
 
 void BrackmooreDeFeedback::snapshotParameters(double* values) const noexcept {
-    for (int i = 0; i < kNumParams; ++i)
-        values[i] = GetParam(i)->Value();
+    for (int i = 0; i < kNumParams; ++i) values[i] = GetParam(i)->Value();
 }
 
 void BrackmooreDeFeedback::OnReset() {

@@ -110,16 +110,11 @@ void BrackmooreDeFeedback::applyPreset(const presets::SavedPreset& preset, bool 
     // editor: hosts group the whole recall into one undo step that way.
     const int n = NParams();
     std::vector<double> normalized(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        normalized[i] = std::clamp(GetParam(i)->GetNormalized(), 0., 1.);
-    for (int i = 0; i < n; ++i)
-        BeginInformHostOfParamChange(i);
-    for (int i = 0; i < n; ++i)
-        SendParameterValueFromUI(i, normalized[i]);
-    for (int i = 0; i < n; ++i)
-        EndInformHostOfParamChange(i);
-    for (int i = 0; i < n; ++i)
-        SendParameterValueFromDelegate(i, normalized[i], true);
+    for (int i = 0; i < n; ++i) normalized[i] = std::clamp(GetParam(i)->GetNormalized(), 0., 1.);
+    for (int i = 0; i < n; ++i) BeginInformHostOfParamChange(i);
+    for (int i = 0; i < n; ++i) SendParameterValueFromUI(i, normalized[i]);
+    for (int i = 0; i < n; ++i) EndInformHostOfParamChange(i);
+    for (int i = 0; i < n; ++i) SendParameterValueFromDelegate(i, normalized[i], true);
 
     if (!factory && storedEditorWidth > 0 && GetUI()) {
         const float target = static_cast<float>(storedEditorWidth) / editor::kCanvasWidth;
@@ -174,7 +169,6 @@ void BrackmooreDeFeedback::notePresetDrift() {
 
 std::vector<double> BrackmooreDeFeedback::parameterValues() const {
     std::vector<double> values(static_cast<std::size_t>(NParams()));
-    for (int i = 0; i < NParams(); ++i)
-        values[i] = GetParam(i)->Value();
+    for (int i = 0; i < NParams(); ++i) values[i] = GetParam(i)->Value();
     return values;
 }

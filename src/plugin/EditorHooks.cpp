@@ -56,8 +56,7 @@ EditorBindings BrackmooreDeFeedback::editorBindings() {
     b.presets.modified = [this] { return presetModified; };
     b.presets.factoryNames = [] {
         std::vector<std::string> names;
-        for (const auto& preset : brackmoore::offline::factoryPresets())
-            names.push_back(preset.name);
+        for (const auto& preset : brackmoore::offline::factoryPresets()) names.push_back(preset.name);
         return names;
     };
     b.presets.loadFactory = [this](const std::string& name) { loadFactoryPresetNamed(name); };

@@ -47,8 +47,8 @@ void BrackmooreDeFeedback::applyEditorScale(float scale) {
     if (!ui)
         return;
     const WindowSize fitted = fitSize(w, h, ui->GetPlatformWindowScale());
-    const float drawScale = std::min(static_cast<float>(fitted.width) / kCanvasWidth,
-                                     static_cast<float>(fitted.height) / kCanvasHeight);
+    const float drawScale =
+        std::min(static_cast<float>(fitted.width) / kCanvasWidth, static_cast<float>(fitted.height) / kCanvasHeight);
     ui->Resize(kCanvasWidth, kCanvasHeight, drawScale, true);
 }
 

@@ -14,10 +14,10 @@ namespace brackmoore::plugin {
 struct LevelTracker {
     float floorPower = 0.0f; // mean square below which there is no level
     float sampleRate = 48000.0f;
-    float powerTime = 2.0f;   // s
+    float powerTime = 2.0f; // s
     float weightThreshold = 0.5f;
-    float readyTime = 0.3f;   // s counted before the level is used
-    float floorDb = -96.0f;   // lowest level reported
+    float readyTime = 0.3f; // s counted before the level is used
+    float floorDb = -96.0f; // lowest level reported
     float peakAttack = 0.001f;
     float peakRelease = 0.15f;
     float powerCoef = coefficient(2.0f, 48000.0f);
@@ -68,14 +68,16 @@ struct LevelTracker {
     }
 
     void update(float x, float weight) noexcept {
-        if (!(weight > weightThreshold)) return;
+        if (!(weight > weightThreshold))
+            return;
         // Limited so the square stays finite: an overflowing square would leave the
         // power infinite, then NaN, and the level lost until the next clear.
         x = std::isfinite(x) ? std::clamp(x, -1e9f, 1e9f) : 0.0f;
         power += (x * x - power) * powerCoef;
         const float magnitude = std::fabs(x);
         peak += (magnitude - peak) * (magnitude > peak ? peakAttackCoef : peakReleaseCoef);
-        if (count < kCountLimit) ++count;
+        if (count < kCountLimit)
+            ++count;
     }
 
     // Mean-square level in dB once enough has been counted and it is above the floor.
@@ -87,7 +89,8 @@ struct LevelTracker {
 
     bool levelDb(float& out) const noexcept {
         const std::optional<float> level = levelDb();
-        if (level) out = *level;
+        if (level)
+            out = *level;
         return level.has_value();
     }
 
@@ -99,9 +102,12 @@ struct LevelTracker {
 // in between the previous decision stands.
 inline bool decideVoiceFloor(const LevelTracker& floorTracker, float voiceFloorDb, bool previous) noexcept {
     const std::optional<float> level = floorTracker.levelDb();
-    if (!level) return false;
-    if (*level > voiceFloorDb) return true;
-    if (*level < voiceFloorDb - 3.0f) return false;
+    if (!level)
+        return false;
+    if (*level > voiceFloorDb)
+        return true;
+    if (*level < voiceFloorDb - 3.0f)
+        return false;
     return previous;
 }
 

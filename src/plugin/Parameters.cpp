@@ -13,9 +13,7 @@ void declareParameters(iplug::IPluginBase& plug) {
             param.InitDouble(s.name, s.defaultValue, s.minValue, s.maxValue, s.step, s.label, s.flags, "", s.shape,
                              s.unit);
             break;
-        case ParameterSpec::kToggle:
-            param.InitBool(s.name, s.defaultValue != 0.0, s.label, s.flags);
-            break;
+        case ParameterSpec::kToggle: param.InitBool(s.name, s.defaultValue != 0.0, s.label, s.flags); break;
         case ParameterSpec::kChoice:
             param.InitEnum(s.name, static_cast<int>(s.defaultValue), static_cast<int>(s.texts.size()), s.label,
                            s.flags);

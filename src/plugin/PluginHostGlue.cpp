@@ -30,6 +30,4 @@ void BrackmooreDeFeedback::setAccentIndex(int index) { storeAccentIndex(accent, 
 
 void BrackmooreDeFeedback::setInputMode(int mode) { inputMode.store(inputModeFor(mode), std::memory_order_relaxed); }
 
-void BrackmooreDeFeedback::markProjectModified() {
-    brackmoore::plugin::markProjectModified(GetComponentHandler());
-}
+void BrackmooreDeFeedback::markProjectModified() { brackmoore::plugin::markProjectModified(GetComponentHandler()); }

@@ -20,8 +20,7 @@ inline constexpr int32_t kPluginCode = iplug::FourCC("Tmby");
 inline constexpr int32_t kMakerCode = iplug::FourCC("Bkmr");
 
 // The class ID: four words, each stored most significant byte first.
-inline constexpr uint32_t kClassIdWords[4] = {0xF2AEE70Du, 0x00DE4F4Eu,
-                                              static_cast<uint32_t>(kMakerCode),
+inline constexpr uint32_t kClassIdWords[4] = {0xF2AEE70Du, 0x00DE4F4Eu, static_cast<uint32_t>(kMakerCode),
                                               static_cast<uint32_t>(kPluginCode)};
 
 inline constexpr int kEditorWidth = 542;

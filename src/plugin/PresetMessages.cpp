@@ -28,8 +28,7 @@ constexpr int kMaxNameUnits = 4096;
 
 bool stringAttribute(IAttributeList& attrs, const char* key, std::string& out) {
     std::vector<char16> buffer(kMaxNameUnits + 1, 0);
-    if (attrs.getString(key, buffer.data(), static_cast<uint32>(buffer.size() * sizeof(char16))) !=
-        kResultOk)
+    if (attrs.getString(key, buffer.data(), static_cast<uint32>(buffer.size() * sizeof(char16))) != kResultOk)
         return false;
     buffer.back() = 0;
     out = strings::toUtf8(buffer.data(), static_cast<int>(buffer.size()));
@@ -54,8 +53,8 @@ tresult fail(IAttributeList& attrs, const std::string& why) {
 class CurrentPresetProbe {
 public:
     explicit CurrentPresetProbe(BrackmooreDeFeedback& plug)
-        : mPlug(plug), mName(plug.presetName), mFactory(plug.presetIsFactory),
-          mSnapshot(plug.presetSnapshot), mModified(plug.presetModified) {
+        : mPlug(plug), mName(plug.presetName), mFactory(plug.presetIsFactory), mSnapshot(plug.presetSnapshot),
+          mModified(plug.presetModified) {
         mPlug.presetName.clear();
     }
     bool madeCurrent() const { return !mPlug.presetName.empty(); }
@@ -83,8 +82,8 @@ std::string whySaveFailed(const std::string& name) {
     const auto folder = brackmoore::files::presetsDirectory();
     if (folder.empty())
         return "no per-user data folder (set HOME or XDG_DATA_HOME)";
-    const auto path = brackmoore::presets::presetPathForName(
-        kPresetFormat, folder, brackmoore::presets::storedPresetName(name));
+    const auto path =
+        brackmoore::presets::presetPathForName(kPresetFormat, folder, brackmoore::presets::storedPresetName(name));
     if (path.empty())
         return "every file name for this preset is taken by other presets";
     return "could not write " + path.string();
@@ -126,8 +125,7 @@ tresult BrackmooreDeFeedback::OnHostMessage(IMessage* message) {
         const auto& factory = brackmoore::offline::factoryPresets();
         attrs->setInt(presetmsg::kFactoryCount, static_cast<int64>(factory.size()));
         for (std::size_t i = 0; i < factory.size(); ++i)
-            setStringAttribute(*attrs, (presetmsg::kFactoryItemPrefix + std::to_string(i)).c_str(),
-                               factory[i].name);
+            setStringAttribute(*attrs, (presetmsg::kFactoryItemPrefix + std::to_string(i)).c_str(), factory[i].name);
         return kResultOk;
     }
 
@@ -136,12 +134,11 @@ tresult BrackmooreDeFeedback::OnHostMessage(IMessage* message) {
         return fail(*attrs, "the message names no preset");
 
     if (remove) {
-        const auto path = brackmoore::presets::presetPathForName(
-            kPresetFormat, brackmoore::files::presetsDirectory(), name);
+        const auto path =
+            brackmoore::presets::presetPathForName(kPresetFormat, brackmoore::files::presetsDirectory(), name);
         if (!somethingAt(path))
-            return fail(*attrs, brackmoore::offline::findFactoryPreset(name)
-                                    ? "factory presets cannot be deleted"
-                                    : "no user preset of that name");
+            return fail(*attrs, brackmoore::offline::findFactoryPreset(name) ? "factory presets cannot be deleted"
+                                                                             : "no user preset of that name");
         deletePresetNamed(name);
         if (somethingAt(path))
             return fail(*attrs, "could not delete " + path.string());
@@ -151,9 +148,8 @@ tresult BrackmooreDeFeedback::OnHostMessage(IMessage* message) {
     if (save) {
         int64 replace = 1;
         if (attrs->getInt(presetmsg::kReplace, replace) == kResultOk && replace == 0 &&
-            somethingAt(brackmoore::presets::presetPathForName(
-                kPresetFormat, brackmoore::files::presetsDirectory(),
-                brackmoore::presets::storedPresetName(name))))
+            somethingAt(brackmoore::presets::presetPathForName(kPresetFormat, brackmoore::files::presetsDirectory(),
+                                                               brackmoore::presets::storedPresetName(name))))
             return fail(*attrs, "a user preset of that name exists");
     }
 

@@ -47,15 +47,18 @@ struct SafetyLimiter {
         float p = 0.0f;
         for (std::size_t c = 0; c < channels; ++c) {
             const float magnitude = std::fabs(in[c]);
-            if (magnitude > p) p = magnitude; // NaN never compares greater
+            if (magnitude > p)
+                p = magnitude; // NaN never compares greater
         }
-        if (std::isinf(p)) p = 0.0f;
+        if (std::isinf(p))
+            p = 0.0f;
 
         if (p > envelope) {
             envelope = p;
         } else {
             envelope += (p - envelope) * releaseCoef;
-            if (std::fabs(envelope) < 1e-20f) envelope = 0.0f;
+            if (std::fabs(envelope) < 1e-20f)
+                envelope = 0.0f;
         }
         const float wanted = envelope > threshold ? threshold / envelope : 1.0f;
         gain += (wanted - gain) * (gain <= wanted ? releaseCoef : attackCoef);

@@ -89,8 +89,7 @@ int BrackmooreDeFeedback::UnserializeState(const IByteChunk& chunk, int start) {
     int trailer = -1;
     if (start + 12 <= size) {
         for (int i = start;; i += 4) {
-            if (i >= 0 && i + 8 <= size && readInt(chunk, i) == kLegacyAccentTag &&
-                readInt(chunk, i + 4) == 1)
+            if (i >= 0 && i + 8 <= size && readInt(chunk, i) == kLegacyAccentTag && readInt(chunk, i + 4) == 1)
                 trailer = i;
             if (i + 16 > size)
                 break;

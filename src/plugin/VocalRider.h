@@ -30,18 +30,18 @@ struct VocalRider {
     float voiceRelease = 0.06f;
 
     // Running state.
-    float strengthDb = 0.0f;       // written by the processor each block, 0..24
+    float strengthDb = 0.0f; // written by the processor each block, 0..24
     float levelEstimateDb = -96.0f;
     float targetGainDb = 0.0f;
     float gainDb = 0.0f;
     float appliedDb = 0.0f;
-    float crestAverageDb = -1.0f;  // -1: unset
+    float crestAverageDb = -1.0f; // -1: unset
     float crestCoef = 1.0f - std::exp(-32.0f / 48000.0f);
     float upCoef = LevelTracker::coefficient(1.1f, 48000.0f);
     float downCoef = LevelTracker::coefficient(0.3f, 48000.0f);
     float maxStepDb = 24.0f / 48000.0f;
     float voiceWeight = 0.0f;
-    float weightedGainDb = 0.0f;   // shown by the ride meter
+    float weightedGainDb = 0.0f; // shown by the ride meter
     std::int64_t holdSamples = 4800;
     std::int64_t holdCounter = 0;
     float weightAttackCoef = LevelTracker::coefficient(0.004f, 48000.0f);
@@ -105,7 +105,8 @@ struct VocalRider {
             levelValid = false;
         }
         if (levelValid && strengthDb > 0.0f)
-            targetGainDb = std::clamp(targetDb - levelEstimateDb, -std::max(1.0f, downRangeRatio) * strengthDb, strengthDb);
+            targetGainDb =
+                std::clamp(targetDb - levelEstimateDb, -std::max(1.0f, downRangeRatio) * strengthDb, strengthDb);
         else
             targetGainDb = 0.0f;
         return strengthDb > 0.0f ? false : gainDb == 0.0f;
@@ -121,8 +122,10 @@ struct VocalRider {
             gainDb = g + delta;
             // Near the target the step can fall below float resolution and the ride
             // would stall short of it (0.05 dB at +24 dB); keep moving by one float step.
-            if (gainDb == g && t != g) gainDb = std::nextafter(g, t);
-            if (std::fabs(t - gainDb) < 0.0001f) gainDb = t;
+            if (gainDb == g && t != g)
+                gainDb = std::nextafter(g, t);
+            if (std::fabs(t - gainDb) < 0.0001f)
+                gainDb = t;
         }
 
         float w;
@@ -130,7 +133,8 @@ struct VocalRider {
             holdCounter = holdSamples;
             w = voiceWeight + (1.0f - voiceWeight) * weightAttackCoef;
         } else {
-            if (holdCounter > 0) --holdCounter;
+            if (holdCounter > 0)
+                --holdCounter;
             w = holdCounter > 0 ? voiceWeight : voiceWeight + (0.0f - voiceWeight) * weightReleaseCoef;
         }
 

@@ -18,8 +18,7 @@ constexpr const char* kLiveVocals =
     "////b8dAAAAAAAAA8D8AAAAAAADwPwAAAAAAAAAAAAAAAAAAAABmZmZmZqZRQAAAAAAAgFZAnJmZmbGsD0AAAADgIqBH"
     "wJKqqqrwOytA//////8/n0AAAAAAAAA+QAAAAAAAADbAAAAAAAAAAAAFAAAAAIjDQAAAAAAAAENAAAAAAAAAAAA=\n";
 
-std::vector<presets::SavedPreset> buildFactoryPresets()
-{
+std::vector<presets::SavedPreset> buildFactoryPresets() {
     std::vector<presets::SavedPreset> list;
     for (const char* text : {kLiveVocals}) {
         std::istringstream in(text);
@@ -35,14 +34,12 @@ std::vector<presets::SavedPreset> buildFactoryPresets()
 
 } // namespace
 
-const std::vector<presets::SavedPreset>& factoryPresets()
-{
+const std::vector<presets::SavedPreset>& factoryPresets() {
     static const std::vector<presets::SavedPreset> list = buildFactoryPresets();
     return list;
 }
 
-const presets::SavedPreset* findFactoryPreset(const std::string& name)
-{
+const presets::SavedPreset* findFactoryPreset(const std::string& name) {
     for (const auto& preset : factoryPresets())
         if (preset.name == name)
             return &preset;

@@ -20,21 +20,16 @@ namespace brackmoore::files {
 
 namespace {
 
-bool usable(const fs::path& path)
-{
-    return path.is_absolute() && path.has_filename();
-}
+bool usable(const fs::path& path) { return path.is_absolute() && path.has_filename(); }
 
-std::string extensionOf(const std::string& fileName)
-{
+std::string extensionOf(const std::string& fileName) {
     const auto dot = fileName.rfind('.');
     if (dot == std::string::npos || dot == 0)
         return {};
     return fileName.substr(dot);
 }
 
-bool writeAll(int fd, const std::string& contents)
-{
+bool writeAll(int fd, const std::string& contents) {
     const char* data = contents.data();
     std::size_t left = contents.size();
     while (left > 0) {
@@ -51,25 +46,22 @@ bool writeAll(int fd, const std::string& contents)
 }
 
 // A name part no other writer (thread, instance or process) will pick.
-std::string uniqueToken()
-{
+std::string uniqueToken() {
     static std::atomic<std::uint32_t> sequence{0};
     std::uint64_t random = 0;
     try {
         std::random_device device;
         random = (static_cast<std::uint64_t>(device()) << 32) | device();
     } catch (...) {
-        random = static_cast<std::uint64_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count());
+        random = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     }
     char text[64];
-    std::snprintf(text, sizeof text, "%ld-%u-%016llx", static_cast<long>(::getpid()),
-                  sequence.fetch_add(1), static_cast<unsigned long long>(random));
+    std::snprintf(text, sizeof text, "%ld-%u-%016llx", static_cast<long>(::getpid()), sequence.fetch_add(1),
+                  static_cast<unsigned long long>(random));
     return text;
 }
 
-void syncFolder(const fs::path& folder)
-{
+void syncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -77,27 +69,22 @@ void syncFolder(const fs::path& folder)
     ::close(fd);
 }
 
-bool isContinuationByte(unsigned char byte)
-{
-    return byte >= 0x80 && byte <= 0xBF;
-}
+bool isContinuationByte(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
 
-bool isReservedDeviceName(const std::string& name)
-{
+bool isReservedDeviceName(const std::string& name) {
     std::string part = name.substr(0, name.find('.'));
     for (char& c : part)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     if (part == "CON" || part == "PRN" || part == "AUX" || part == "NUL")
         return true;
-    return part.size() == 4 && (part.compare(0, 3, "COM") == 0 || part.compare(0, 3, "LPT") == 0)
-        && part[3] >= '1' && part[3] <= '9';
+    return part.size() == 4 && (part.compare(0, 3, "COM") == 0 || part.compare(0, 3, "LPT") == 0) && part[3] >= '1' &&
+           part[3] <= '9';
 }
 
 } // namespace
 
-std::vector<fs::path> filesWithExtension(const fs::path& folder, const std::string& extension)
-{
+std::vector<fs::path> filesWithExtension(const fs::path& folder, const std::string& extension) {
     std::vector<fs::path> result;
     if (!folder.is_absolute())
         return result;
@@ -118,8 +105,7 @@ std::vector<fs::path> filesWithExtension(const fs::path& folder, const std::stri
     return result;
 }
 
-bool replaceFile(const fs::path& target, const std::string& contents, std::string& error)
-{
+bool replaceFile(const fs::path& target, const std::string& contents, std::string& error) {
     const auto fail = [&] {
         error = "could not write " + target.string();
         return false;
@@ -154,9 +140,8 @@ bool replaceFile(const fs::path& target, const std::string& contents, std::strin
     return true;
 }
 
-fs::path pathForName(const fs::path& folder, const std::string& displayName,
-                     const std::string& extension, const std::string& fallbackName)
-{
+fs::path pathForName(const fs::path& folder, const std::string& displayName, const std::string& extension,
+                     const std::string& fallbackName) {
     std::string name = displayName;
     for (char& c : name) {
         const auto byte = static_cast<unsigned char>(c);
@@ -164,19 +149,22 @@ fs::path pathForName(const fs::path& folder, const std::string& displayName,
             c = '-';
         else
             switch (c) {
-            case '"': case '*': case '/': case ':': case '<':
-            case '>': case '?': case '\\': case '|':
-                c = '-';
-                break;
-            default:
-                break;
+            case '"':
+            case '*':
+            case '/':
+            case ':':
+            case '<':
+            case '>':
+            case '?':
+            case '\\':
+            case '|': c = '-'; break;
+            default: break;
             }
     }
 
     if (name.size() > kMaxSafeNameBytes) {
         std::size_t n = kMaxSafeNameBytes;
-        while (n > 0 && isContinuationByte(static_cast<unsigned char>(name[n])))
-            --n;
+        while (n > 0 && isContinuationByte(static_cast<unsigned char>(name[n]))) --n;
         name.resize(n);
     }
 
@@ -193,8 +181,7 @@ fs::path pathForName(const fs::path& folder, const std::string& displayName,
     return folder / (name + extension);
 }
 
-bool deleteNamedFile(const fs::path& path, std::string& error)
-{
+bool deleteNamedFile(const fs::path& path, std::string& error) {
     // unlink, not remove: a folder of that name is never taken away.
     if (usable(path) && ::unlink(path.c_str()) == 0)
         return true;
@@ -202,8 +189,7 @@ bool deleteNamedFile(const fs::path& path, std::string& error)
     return false;
 }
 
-std::optional<std::string> readRegularFile(const fs::path& path, std::size_t maxBytes)
-{
+std::optional<std::string> readRegularFile(const fs::path& path, std::size_t maxBytes) {
     if (!usable(path))
         return std::nullopt;
     // O_NONBLOCK so that opening a FIFO cannot hang; the type is checked next.
@@ -212,8 +198,7 @@ std::optional<std::string> readRegularFile(const fs::path& path, std::size_t max
         return std::nullopt;
     struct stat info {};
     std::optional<std::string> result;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-        && static_cast<std::uintmax_t>(info.st_size) <= maxBytes) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) <= maxBytes) {
         std::string text;
         std::array<char, 4096> buffer;
         bool ok = true;

@@ -26,18 +26,15 @@ std::vector<std::filesystem::path> filesWithExtension(const std::filesystem::pat
 // never opened), written whole, flushed to disk and then renamed over the
 // target. A crash at any moment leaves either the old or the new file.
 // On failure: error = "could not write " + target, and no temporary remains.
-bool replaceFile(const std::filesystem::path& target, const std::string& contents,
-                 std::string& error);
+bool replaceFile(const std::filesystem::path& target, const std::string& contents, std::string& error);
 
 // folder / (safe form of displayName + extension). The safe form maps
 // control bytes and the characters " * / : < > ? \ | to '-', keeps at most
 // 80 bytes without splitting a UTF-8 character, trims leading and trailing
 // dots and spaces, falls back to fallbackName when nothing remains, and
 // appends '-' to reserved device names (CON, PRN, AUX, NUL, COM1-9, LPT1-9).
-std::filesystem::path pathForName(const std::filesystem::path& folder,
-                                  const std::string& displayName,
-                                  const std::string& extension,
-                                  const std::string& fallbackName);
+std::filesystem::path pathForName(const std::filesystem::path& folder, const std::string& displayName,
+                                  const std::string& extension, const std::string& fallbackName);
 
 // Removes one file (never a folder). On failure:
 // error = "could not delete " + the path's file name.
@@ -46,7 +43,6 @@ bool deleteNamedFile(const std::filesystem::path& path, std::string& error);
 // The whole contents of a regular file (a link to one counts) of at most
 // maxBytes. A FIFO, device, folder or larger file gives no text, without
 // blocking or reading more than maxBytes + 1 bytes.
-std::optional<std::string> readRegularFile(const std::filesystem::path& path,
-                                           std::size_t maxBytes);
+std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 } // namespace brackmoore::files

@@ -14,8 +14,7 @@ constexpr std::size_t kMaxPreferencesBytes = 64 * 1024;
 
 } // namespace
 
-std::string preferencesText(const Preferences& preferences)
-{
+std::string preferencesText(const Preferences& preferences) {
     std::string text = "# Tamberly preferences. Belongs to this machine, not to any project.\n";
     text += "logging=";
     text += preferences.logging ? "1" : "0";
@@ -23,8 +22,7 @@ std::string preferencesText(const Preferences& preferences)
     return text;
 }
 
-void Preferences::load(const std::filesystem::path& path)
-{
+void Preferences::load(const std::filesystem::path& path) {
     try {
         const auto text = files::readRegularFile(path, kMaxPreferencesBytes);
         if (!text)
@@ -47,13 +45,11 @@ void Preferences::load(const std::filesystem::path& path)
     }
 }
 
-void Preferences::save(const std::filesystem::path& path) const
-{
+void Preferences::save(const std::filesystem::path& path) const {
     try {
         std::string error;
         files::replaceFile(path, preferencesText(*this), error);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 } // namespace brackmoore::plugin

@@ -11,18 +11,21 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int sextet(char c)
-{
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
+int sextet(char c) {
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
     return -1;
 }
 
-bool readLine(std::istream& in, std::string& line)
-{
+bool readLine(std::istream& in, std::string& line) {
     if (!std::getline(in, line))
         return false;
     if (!line.empty() && line.back() == '\r')
@@ -32,8 +35,7 @@ bool readLine(std::istream& in, std::string& line)
 
 } // namespace
 
-std::string storedPresetName(const std::string& name)
-{
+std::string storedPresetName(const std::string& name) {
     std::string stored = name;
     for (char& c : stored)
         if (c == '\n' || c == '\r')
@@ -41,9 +43,7 @@ std::string storedPresetName(const std::string& name)
     return stored;
 }
 
-std::string presetText(const Format& format, const std::string& name,
-                       const std::vector<std::uint8_t>& state)
-{
+std::string presetText(const Format& format, const std::string& name, const std::vector<std::uint8_t>& state) {
     std::string text = format.header;
     text += "\nname=";
     text += storedPresetName(name);
@@ -54,8 +54,7 @@ std::string presetText(const Format& format, const std::string& name,
 }
 
 bool writePreset(const Format& format, const fs::path& folder, const std::string& name,
-                 const std::vector<std::uint8_t>& state, std::string& error)
-{
+                 const std::vector<std::uint8_t>& state, std::string& error) {
     const std::string stored = storedPresetName(name);
     const fs::path path = presetPathForName(format, folder, stored);
     if (path.empty()) {
@@ -68,8 +67,7 @@ bool writePreset(const Format& format, const fs::path& folder, const std::string
 }
 
 bool parsePreset(const Format& format, std::istream& in, SavedPreset& preset, std::string& error,
-                 const std::string& label)
-{
+                 const std::string& label) {
     std::string line;
     if (!readLine(in, line) || line != format.header) {
         error = std::string("not an ") + format.product + " preset: " + label;
@@ -97,8 +95,7 @@ bool parsePreset(const Format& format, std::istream& in, SavedPreset& preset, st
     return false;
 }
 
-std::string toBase64(const std::vector<std::uint8_t>& bytes)
-{
+std::string toBase64(const std::vector<std::uint8_t>& bytes) {
     std::string text;
     text.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
@@ -122,8 +119,7 @@ std::string toBase64(const std::vector<std::uint8_t>& bytes)
     return text;
 }
 
-bool fromBase64(const std::string& text, std::vector<std::uint8_t>& bytes)
-{
+bool fromBase64(const std::string& text, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     if (text.size() % 4 != 0)
         return false;

@@ -20,9 +20,9 @@ struct Format {
 
 // One preset in memory.
 struct SavedPreset {
-    std::string name;               // display name, UTF-8
+    std::string name;                // display name, UTF-8
     std::vector<std::uint8_t> state; // the plug-in state chunk
-    std::filesystem::path path;     // the file it came from; empty for a factory preset
+    std::filesystem::path path;      // the file it came from; empty for a factory preset
 };
 
 // The name as a preset stores it: every line feed and carriage return
@@ -33,20 +33,18 @@ std::string storedPresetName(const std::string& name);
 // Writes the preset file for name into folder (replacing the file of the
 // preset that bears that name, else taking a free file name).
 // On failure: error = "could not write " + the path.
-bool writePreset(const Format& format, const std::filesystem::path& folder,
-                 const std::string& name, const std::vector<std::uint8_t>& state,
-                 std::string& error);
+bool writePreset(const Format& format, const std::filesystem::path& folder, const std::string& name,
+                 const std::vector<std::uint8_t>& state, std::string& error);
 
 // The file text writePreset stores.
-std::string presetText(const Format& format, const std::string& name,
-                       const std::vector<std::uint8_t>& state);
+std::string presetText(const Format& format, const std::string& name, const std::vector<std::uint8_t>& state);
 
 // Parses preset text. On success preset holds the name (possibly empty),
 // the state (never empty) and an empty path. On failure error is
 // "not an <product> preset: <label>" or
 // "the preset has no readable state: <label>".
-bool parsePreset(const Format& format, std::istream& in, SavedPreset& preset,
-                 std::string& error, const std::string& label);
+bool parsePreset(const Format& format, std::istream& in, SavedPreset& preset, std::string& error,
+                 const std::string& label);
 
 // RFC 4648 base64, standard alphabet, '=' padding, no line breaks.
 std::string toBase64(const std::vector<std::uint8_t>& bytes);

@@ -10,8 +10,7 @@ namespace fs = std::filesystem;
 
 namespace brackmoore::presets {
 
-bool readPreset(const Format& format, const fs::path& path, SavedPreset& preset, std::string& error)
-{
+bool readPreset(const Format& format, const fs::path& path, SavedPreset& preset, std::string& error) {
     // A file that cannot be read (missing, a FIFO, a device, too large)
     // fails the first-line test like an empty one.
     const auto text = files::readRegularFile(path, kMaxPresetFileBytes);
@@ -24,8 +23,7 @@ bool readPreset(const Format& format, const fs::path& path, SavedPreset& preset,
     return true;
 }
 
-std::vector<SavedPreset> listPresets(const Format& format, const fs::path& folder)
-{
+std::vector<SavedPreset> listPresets(const Format& format, const fs::path& folder) {
     std::vector<SavedPreset> presets;
     for (const fs::path& file : files::filesWithExtension(folder, format.extension)) {
         SavedPreset preset;
@@ -39,15 +37,13 @@ std::vector<SavedPreset> listPresets(const Format& format, const fs::path& folde
     return presets;
 }
 
-fs::path presetPathForName(const Format& format, const fs::path& folder, const std::string& name)
-{
+fs::path presetPathForName(const Format& format, const fs::path& folder, const std::string& name) {
     if (folder.empty() || !folder.is_absolute())
         return {};
     const fs::path base = files::pathForName(folder, name, format.extension, "Preset");
     const std::string stem = base.stem().string();
     for (int i = 0; i <= kMaxNameSiblings; ++i) {
-        const fs::path candidate =
-            i == 0 ? base : folder / (stem + "-" + std::to_string(i) + format.extension);
+        const fs::path candidate = i == 0 ? base : folder / (stem + "-" + std::to_string(i) + format.extension);
         std::error_code ec;
         const fs::file_status status = fs::symlink_status(candidate, ec);
         if (ec || status.type() == fs::file_type::not_found)

@@ -19,8 +19,7 @@ inline constexpr std::size_t kMaxPresetFileBytes = 64 * 1024;
 
 // Reads one preset file (regular files only, capped in size). The name falls
 // back to the file's stem; path is set to the file.
-bool readPreset(const Format& format, const std::filesystem::path& path, SavedPreset& preset,
-                std::string& error);
+bool readPreset(const Format& format, const std::filesystem::path& path, SavedPreset& preset, std::string& error);
 
 // Every readable preset of folder, sorted by name in byte order.
 std::vector<SavedPreset> listPresets(const Format& format, const std::filesystem::path& folder);

@@ -19,7 +19,7 @@ struct Value {
     double number = 0.0;
     std::string text;
     std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> members;  // document order, duplicates kept
+    std::vector<std::pair<std::string, Value>> members; // document order, duplicates kept
 
     // The text of the first member named `key`, when that member is a string.
     std::optional<std::string> string(const std::string& key) const;

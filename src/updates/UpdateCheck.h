@@ -21,7 +21,8 @@ inline constexpr const char* kSiteOrigin = "https://brackmoore.com";
 inline constexpr const char* kUpdatesUrlVariable = "BRACKMOORE_UPDATES_URL";
 inline constexpr const char* kCacheFileName = "updates.json";
 inline constexpr const char* kOffFileName = "updates-off";
-inline constexpr const char* kOffFileText = "The Brackmoore plug-ins do not check for updates while this file is here.\n";
+inline constexpr const char* kOffFileText =
+    "The Brackmoore plug-ins do not check for updates while this file is here.\n";
 inline constexpr std::int64_t kCheckIntervalSeconds = 600;
 inline constexpr int kFetchTimeoutSeconds = 8;
 inline constexpr std::size_t kMaxFeedBytes = platform::kMaxHttpBody;
@@ -34,22 +35,22 @@ struct Config {
     std::string version;
     std::filesystem::path directory;
     std::string url;
-    std::function<std::int64_t()> now;                                   // Unix seconds
-    std::function<platform::HttpResult(const std::string& url)> fetch;  // the feed request
+    std::function<std::int64_t()> now;                                 // Unix seconds
+    std::function<platform::HttpResult(const std::string& url)> fetch; // the feed request
     std::function<bool()> mayUseNetwork;
 };
 
 struct Notice {
-    std::string version;  // as the feed wrote it
-    std::string url;      // site origin + the feed's page path
+    std::string version; // as the feed wrote it
+    std::string url;     // site origin + the feed's page path
     bool operator==(const Notice&) const = default;
 };
 
 class UpdateCheck {
 public:
     struct Record {
-        std::int64_t checkedAt = 0;  // Unix seconds of the last attempt, 0 when none
-        std::string feed;            // last accepted feed text, empty when none
+        std::int64_t checkedAt = 0; // Unix seconds of the last attempt, 0 when none
+        std::string feed;           // last accepted feed text, empty when none
     };
 
     // What the editor draws from, copied under the mutex.
@@ -89,7 +90,7 @@ public:
     static std::string recordText(const Record& record);
 
     Config config;
-    mutable std::mutex mutex;  // guards notice, enabled and revision only
+    mutable std::mutex mutex; // guards notice, enabled and revision only
     std::optional<Notice> notice;
     bool enabled = true;
     int revision = 0;

@@ -9,8 +9,7 @@ namespace brackmoore::updates {
 
 namespace {
 
-std::uint32_t seed()
-{
+std::uint32_t seed() {
     try {
         std::random_device device("/dev/urandom");
         return static_cast<std::uint32_t>(device());
@@ -23,8 +22,7 @@ std::uint32_t seed()
 } // namespace
 
 UpdateWorker::UpdateWorker(std::int64_t initialDelayMs, std::function<void()> h, WorkerTiming t)
-    : initialDelay(initialDelayMs), timing(t), hook(std::move(h))
-{
+    : initialDelay(initialDelayMs), timing(t), hook(std::move(h)) {
     try {
         thread = std::thread([this] { work(); });
     } catch (const std::system_error&) {
@@ -32,34 +30,34 @@ UpdateWorker::UpdateWorker(std::int64_t initialDelayMs, std::function<void()> h,
     }
 }
 
-UpdateWorker::~UpdateWorker()
-{
+UpdateWorker::~UpdateWorker() {
     {
         std::lock_guard lock(mutex);
         stopping = true;
     }
     wake.notify_all();
-    if (thread.joinable()) thread.join();
+    if (thread.joinable())
+        thread.join();
 }
 
-bool UpdateWorker::rest(std::chrono::milliseconds duration)
-{
+bool UpdateWorker::rest(std::chrono::milliseconds duration) {
     std::unique_lock lock(mutex);
     const auto deadline = std::chrono::steady_clock::now() + duration;
     while (!stopping) {
-        if (wake.wait_until(lock, deadline) == std::cv_status::timeout) break;
+        if (wake.wait_until(lock, deadline) == std::cv_status::timeout)
+            break;
     }
     return !stopping;
 }
 
-void UpdateWorker::work()
-{
+void UpdateWorker::work() {
     // Nothing may leave this thread: a throw would end the process.
     try {
         std::mt19937 random(seed());
         const auto spreadMs = std::max<std::int64_t>(0, timing.spread.count());
         std::uniform_int_distribution<std::int64_t> spread(0, spreadMs);
-        if (!rest(std::chrono::milliseconds(initialDelay + spread(random)))) return;
+        if (!rest(std::chrono::milliseconds(initialDelay + spread(random))))
+            return;
 
         using clock = std::chrono::steady_clock;
         auto last = clock::now() - std::chrono::hours(1) - timing.period;
@@ -74,16 +72,16 @@ void UpdateWorker::work()
                 }
                 last = clock::now();
             }
-            if (!rest(timing.tick)) return;
+            if (!rest(timing.tick))
+                return;
         }
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
-std::function<void()> updateHook(std::shared_ptr<UpdateCheck> check)
-{
+std::function<void()> updateHook(std::shared_ptr<UpdateCheck> check) {
     return [check = std::move(check)] {
-        if (!check) return;
+        if (!check)
+            return;
         check->checkIfDue();
         check->reload();
     };

@@ -4,27 +4,30 @@
 
 namespace brackmoore::updates {
 
-Version parseVersion(const std::string& text)
-{
+Version parseVersion(const std::string& text) {
     Version version;
     std::uint32_t parts[3] = {0, 0, 0};
     std::size_t position = 0;
     for (int i = 0; i < 3; ++i) {
         if (i > 0) {
-            if (position >= text.size() || text[position] != '.') return {};
+            if (position >= text.size() || text[position] != '.')
+                return {};
             ++position;
         }
         int digits = 0;
         std::uint32_t value = 0;
         while (position < text.size() && text[position] >= '0' && text[position] <= '9') {
-            if (++digits > 4) return {};
+            if (++digits > 4)
+                return {};
             value = value * 10 + static_cast<std::uint32_t>(text[position] - '0');
             ++position;
         }
-        if (digits == 0) return {};
+        if (digits == 0)
+            return {};
         parts[i] = value;
     }
-    if (position != text.size()) return {};
+    if (position != text.size())
+        return {};
     version.major = parts[0];
     version.minor = parts[1];
     version.patch = parts[2];
@@ -32,8 +35,7 @@ Version parseVersion(const std::string& text)
     return version;
 }
 
-bool isNewer(const Version& a, const Version& b)
-{
+bool isNewer(const Version& a, const Version& b) {
     return std::tie(a.major, a.minor, a.patch) > std::tie(b.major, b.minor, b.patch);
 }
 

@@ -84,7 +84,9 @@ struct Harness {
     explicit Harness(bool guard = true, std::uint64_t instance = 0)
         : path(std::make_unique<AudioPath>(instance, guard, log, logging, inputMode)) {}
 
-    void loadRandomModel(std::uint32_t seed = 7) { path->installBleedWeights(tamberly::test::bleed::randomWeights(seed)); }
+    void loadRandomModel(std::uint32_t seed = 7) {
+        path->installBleedWeights(tamberly::test::bleed::randomWeights(seed));
+    }
 
     void prepare(int maxBlock = 512, double sampleRate = 48000.0) {
         path->prepare(params.data(), {sampleRate, maxBlock, 2});

@@ -42,7 +42,8 @@ TEST(AudioPath, DefaultParametersPassTheFloatConvertedInputBitForBit) {
         for (std::size_t i = 0; i < in0.size(); ++i) {
             ASSERT_EQ(bits(out0[i]), bits(static_cast<double>(static_cast<float>(in0[i])))) << c.what << " at " << i;
             if (c.nOut == 2) {
-                ASSERT_EQ(bits(out1[i]), bits(static_cast<double>(static_cast<float>(in1[i])))) << c.what << " at " << i;
+                ASSERT_EQ(bits(out1[i]), bits(static_cast<double>(static_cast<float>(in1[i]))))
+                    << c.what << " at " << i;
             }
         }
     }
@@ -60,7 +61,8 @@ TEST(AudioPath, FullSoftBypassReturnsTheRawInputOnceTheRampHasEnded) {
         std::vector<double> out0(in0.size()), out1(in0.size());
         const std::size_t engage = 256 * 94; // a block boundary
         for (std::size_t at = 0; at < in0.size(); at += 256) {
-            if (at == engage) h.params[kSoftBypass] = 1;
+            if (at == engage)
+                h.params[kSoftBypass] = 1;
             h.block(in0, in1, out0, out1, at, 256);
         }
         // The 960-sample ramp re-armed at `engage` ends inside the fourth block; from the fifth on the input is untouched.
@@ -89,10 +91,8 @@ struct PathCase {
 
 TEST(AudioPath, PathModesFollowTheBusTheInputModeAndIdenticalChannels) {
     const PathCase cases[] = {
-        {"mono bus", 1, 1, 0, false, 0, false},
-        {"mono bus, left-only mode", 1, 1, 1, false, 0, false},
-        {"stereo", 2, 2, 0, false, 1, false},
-        {"identical stereo", 2, 2, 0, true, 2, true},
+        {"mono bus", 1, 1, 0, false, 0, false}, {"mono bus, left-only mode", 1, 1, 1, false, 0, false},
+        {"stereo", 2, 2, 0, false, 1, false},   {"identical stereo", 2, 2, 0, true, 2, true},
         {"left only", 2, 2, 1, false, 3, true},
     };
     for (const PathCase& c : cases) {
@@ -108,7 +108,8 @@ TEST(AudioPath, PathModesFollowTheBusTheInputModeAndIdenticalChannels) {
         std::vector<double> out0, out1;
         h.run(in0, in1, out0, out1, 256);
         EXPECT_EQ(h.path->channelPathMode.load(), c.expectedMode) << c.what;
-        if (c.nOut < 2) continue;
+        if (c.nOut < 2)
+            continue;
         bool equal = true;
         for (std::size_t i = 0; i < out0.size() && equal; ++i) equal = bits(out0[i]) == bits(out1[i]);
         EXPECT_EQ(equal, c.outputsEqual) << c.what;
@@ -168,7 +169,8 @@ TEST(AudioPath, TheBleedGateFiltersOnlyTheChannelsThatCarrySamples) {
     const auto& gate = h.path->bandGainGate;
     ASSERT_GE(gate.analysesRun, 16u);
     EXPECT_TRUE(std::all_of(std::begin(gate.history[1]), std::end(gate.history[1]), [](float v) { return v == 0.0f; }));
-    EXPECT_FALSE(std::all_of(std::begin(gate.history[0]), std::end(gate.history[0]), [](float v) { return v == 0.0f; }));
+    EXPECT_FALSE(
+        std::all_of(std::begin(gate.history[0]), std::end(gate.history[0]), [](float v) { return v == 0.0f; }));
     // Back to stereo: channel 1 starts from channel 0's history.
     h.inputMode = 0;
     std::vector<double> o0(256), o1(256);
@@ -184,8 +186,9 @@ struct HotCase {
 
 TEST(AudioPath, TheLimiterHoldsEveryOutputSampleAtTheCeiling) {
     const HotCase cases[] = {
-        {"0 dBFS sine", 0, 0, 0},         {"sine +24 dB out", 0, 24, 0},  {"square +24 in", 24, 0, 1},
-        {"noise +24 in +24 out", 24, 24, 2}, {"impulses", 0, 24, 3},      {"DC", 12, 12, 4},
+        {"0 dBFS sine", 0, 0, 0},        {"sine +24 dB out", 0, 24, 0},
+        {"square +24 in", 24, 0, 1},     {"noise +24 in +24 out", 24, 24, 2},
+        {"impulses", 0, 24, 3},          {"DC", 12, 12, 4},
         {"near float range", 24, 24, 5},
     };
     for (const HotCase& c : cases) {
@@ -228,7 +231,8 @@ TEST(AudioPath, OutputGuardReplacesABrokenBlockAndResetsEveryStage) {
         bool guard;
         int preparedFrames;
     };
-    const Case cases[] = {{"guard on", true, 512}, {"block longer than prepared", true, 128}, {"guard off", false, 512}};
+    const Case cases[] = {
+        {"guard on", true, 512}, {"block longer than prepared", true, 128}, {"guard off", false, 512}};
     for (const Case& c : cases) {
         Harness h(c.guard);
         h.loadRandomModel();
@@ -288,7 +292,8 @@ TEST(AudioPath, GuardCopyCapacityIsAllocatedBeforeItIsRecordedAndBounded) {
         int held;
         std::size_t frames, channels;
     };
-    const Case cases[] = {{512, 2, 512, 2}, {0, 2, 1, 2}, {-7, 2, 1, 2}, {INT_MAX, 2, brackmoore::plugin::kMaxGuardFrames, 2},
+    const Case cases[] = {{512, 2, 512, 2}, {0, 2, 1, 2},
+                          {-7, 2, 1, 2},    {INT_MAX, 2, brackmoore::plugin::kMaxGuardFrames, 2},
                           {256, 9, 256, 2}, {256, 0, 256, 0}};
     Harness h;
     for (const Case& c : cases) {

@@ -76,8 +76,8 @@ TEST(BleedModelLoading, AMissingModelLeavesTheAudioPassingThrough) {
 
 TEST(BleedModelLoading, ALoadedModelIsInstalledInTheGate) {
     TempDir dir;
-    auto load = brackmoore::plugin::loadBleedModel(dir.write("band_gain_bin.bin", makeBlob(BlobHeader{}, *randomWeights(5))),
-                                                   " (bundle)");
+    auto load = brackmoore::plugin::loadBleedModel(
+        dir.write("band_gain_bin.bin", makeBlob(BlobHeader{}, *randomWeights(5))), " (bundle)");
     ASSERT_TRUE(load.weights);
     const auto* record = load.weights.get();
     tamberly::test::audio::Harness h;
@@ -88,7 +88,8 @@ TEST(BleedModelLoading, ALoadedModelIsInstalledInTheGate) {
 
 TEST(BleedModelLoading, TheBuiltBundlesModelLoads) {
     const fs::path bundled = fs::path(TAMBERLY_BUNDLE_DIR) / "Contents" / "Resources" / "band_gain_bin.bin";
-    if (!fs::exists(bundled)) GTEST_SKIP() << "the bundle holds no model file yet";
+    if (!fs::exists(bundled))
+        GTEST_SKIP() << "the bundle holds no model file yet";
     const auto load = brackmoore::plugin::loadBleedModel(bundled, " (bundle)");
     EXPECT_EQ(load.status, kLead + " \xC2\xB7 model: band_gain_bin (bundle)");
     EXPECT_TRUE(load.weights);

@@ -12,7 +12,11 @@
 namespace {
 
 struct RecordingDelegate : iplug::IEditorDelegate {
-    struct Msg { int tag; int id; std::vector<unsigned char> data; };
+    struct Msg {
+        int tag;
+        int id;
+        std::vector<unsigned char> data;
+    };
     std::vector<Msg> messages;
     iplug::IParam* GetParam(int) override { return nullptr; }
     const iplug::IParam* GetParam(int) const override { return nullptr; }

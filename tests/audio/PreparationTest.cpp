@@ -63,7 +63,8 @@ struct PeakReader : iplug::IEditorDelegate {
     void EndInformHostOfParamChangeFromUI(int) override {}
     void SendControlMsgFromDelegate(int, int, int size, const void* data) override {
         AudioPath::MeterSender::Data d;
-        if (size == static_cast<int>(sizeof d)) std::memcpy(&d, data, sizeof d);
+        if (size == static_cast<int>(sizeof d))
+            std::memcpy(&d, data, sizeof d);
         lastPeak = d.vals[0];
     }
 };

@@ -46,7 +46,8 @@ Rendering render(VectorPath path, const Params& params, double sampleRate, int b
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / sampleRate;
         const double howlDb = -50.0 + 20.0 * std::clamp(t - 1.0, 0.0, 2.0);
-        const double howl = t < 1.0 ? 0.0 : std::pow(10.0, howlDb / 20.0) * std::sin(2.0 * std::numbers::pi * 2812.5 * t);
+        const double howl =
+            t < 1.0 ? 0.0 : std::pow(10.0, howlDb / 20.0) * std::sin(2.0 * std::numbers::pi * 2812.5 * t);
         in0[i] = (in0[i] + howl) * (1.0 + scale);
         in1[i] = (in1[i] + howl) * (1.0 + scale);
     }
@@ -57,7 +58,8 @@ Rendering render(VectorPath path, const Params& params, double sampleRate, int b
     for (std::size_t at = 0; at < frames; at += static_cast<std::size_t>(blockSize), ++index) {
         h.block(in0, in1, r.left, r.right, at,
                 static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(blockSize), frames - at)));
-        if (r.firstNotchBlock < 0 && h.path->notchCount.load() > 0) r.firstNotchBlock = index;
+        if (r.firstNotchBlock < 0 && h.path->notchCount.load() > 0)
+            r.firstNotchBlock = index;
     }
     r.notches = h.path->notchCount.load();
     r.notchHz = h.path->notchFrequencyHz.load();
@@ -69,7 +71,8 @@ double worstOfChannels(const Rendering& a, const Rendering& b) {
 }
 
 TEST(VectorPath, WholeChainMatchesTheBaselineWithinRounding) {
-    if (!brackmoore::dsp::processorHasAvx2()) GTEST_SKIP() << "this processor has no AVX2 path";
+    if (!brackmoore::dsp::processorHasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2 path";
     struct Case {
         double sampleRate;
         int blockSize;
@@ -85,8 +88,7 @@ TEST(VectorPath, WholeChainMatchesTheBaselineWithinRounding) {
 
         const Rendering plain = render(VectorPath::baseline, busyParams(), c.sampleRate, c.blockSize);
         const Rendering fast = render(VectorPath::avx2, busyParams(), c.sampleRate, c.blockSize);
-        const Rendering nudged =
-            render(VectorPath::baseline, busyParams(), c.sampleRate, c.blockSize, oneRoundingStep);
+        const Rendering nudged = render(VectorPath::baseline, busyParams(), c.sampleRate, c.blockSize, oneRoundingStep);
         // The feedback stage decides the same: when, how many, where.
         EXPECT_GE(plain.firstNotchBlock, 0);
         EXPECT_EQ(fast.firstNotchBlock, plain.firstNotchBlock);

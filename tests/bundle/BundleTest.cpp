@@ -109,8 +109,7 @@ TEST(Bundle, LoadsListsCreatesProcessesAndUnloads) {
     const int frames = 512;
     Buffers<float> in(2, frames), out(2, frames);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < frames; ++i)
-            in.store[c][i] = static_cast<float>((c ? 0.25 : -0.5) * ((i % 50) / 50.0));
+        for (int i = 0; i < frames; ++i) in.store[c][i] = static_cast<float>((c ? 0.25 : -0.5) * ((i % 50) / 50.0));
     ProcessCall<float> call(in, out, frames);
     ASSERT_EQ(processor->process(call.data), kResultOk);
     EXPECT_EQ(out.store, in.store);

@@ -67,8 +67,7 @@ double meanDifference(const Image& one, const Image& scaled, double k) {
         for (int x = 0; x < one.width; ++x) {
             const std::uint32_t a = one.at(x, y);
             const std::uint32_t b = scaled.at(static_cast<int>((x + 0.5) * k), static_cast<int>((y + 0.5) * k));
-            for (int sh : {16, 8, 0})
-                sum += std::abs(channel(a, sh) - channel(b, sh));
+            for (int sh : {16, 8, 0}) sum += std::abs(channel(a, sh) - channel(b, sh));
         }
     return sum / (3.0 * one.width * one.height);
 }
@@ -80,9 +79,9 @@ struct Area {
     float l, t, r, b;
 };
 const Area kDrawnAreas[] = {
-    {25, 44, 200, 74},   {429, 45, 517, 73},   {25, 0, 517, 32},    {25, 106, 517, 122}, {23, 154, 51, 166},
-    {139, 126, 157, 322}, {36, 314, 96, 374},  {282, 314, 342, 374}, {25, 376, 517, 402}, {25, 422, 71, 442},
-    {85, 404, 457, 440}, {200, 442, 342, 460}, {25, 460, 517, 472},
+    {25, 44, 200, 74},    {429, 45, 517, 73},   {25, 0, 517, 32},     {25, 106, 517, 122}, {23, 154, 51, 166},
+    {139, 126, 157, 322}, {36, 314, 96, 374},   {282, 314, 342, 374}, {25, 376, 517, 402}, {25, 422, 71, 442},
+    {85, 404, 457, 440},  {200, 442, 342, 460}, {25, 460, 517, 472},
 };
 
 
@@ -182,8 +181,7 @@ struct X11Host {
         }
     }
     void pumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 300 && !done(); ++i)
-            pump(1);
+        for (int i = 0; i < 300 && !done(); ++i) pump(1);
     }
     Image screenshot() {
         pump(5);
@@ -291,8 +289,7 @@ TEST(EditorEndToEnd, AHostOpensClicksDragsClosesAndReopensTheEditorInAnXServer) 
     mark = host.session.handler.calls().size();
     host.motion(230, 250, 0, 2000);
     host.button(ButtonPress, 230, 250, 0, 2010);
-    for (int i = 1; i <= 10; ++i)
-        host.motion(230, 250 - 7 * i, Button1Mask, 2010 + 20 * i);
+    for (int i = 1; i <= 10; ++i) host.motion(230, 250 - 7 * i, Button1Mask, 2010 + 20 * i);
     host.button(ButtonRelease, 230, 180, Button1Mask, 2300);
     host.pumpUntil([&] {
         const auto e = host.edits(kFeedbackReductionId, mark);

@@ -28,17 +28,16 @@ struct StripScene {
     explicit StripScene(float scale = 1.f) : g(dlg, 542, 476, 60, scale) {
         g.LoadFont("Roboto-Regular", robotoRegularPath());
         g.AttachPanelBackground(IPattern(kBackground));
-        strip = static_cast<BandStripControl*>(g.AttachControl(new BandStripControl(
-            kStrip, kHighPass, kLowPass, kHighPassOn, kLowPassOn, kHighPassSlope, kLowPassSlope, 1.f, kAccent,
-            IText(12.5f, IColor(255, 250, 250, 250), "Roboto-Regular"), 21.f)));
+        strip = static_cast<BandStripControl*>(g.AttachControl(
+            new BandStripControl(kStrip, kHighPass, kLowPass, kHighPassOn, kLowPassOn, kHighPassSlope, kLowPassSlope,
+                                 1.f, kAccent, IText(12.5f, IColor(255, 250, 250, 250), "Roboto-Regular"), 21.f)));
         g.EnableMouseOver(true);
         dlg.graphics = &g;
     }
     void drag(float x1, float x2) {
         hover(g, x1, kCy);
         g.OnMouseDown(x1, kCy, kLeft);
-        for (int i = 1; i <= 10; ++i)
-            g.OnMouseMove(x1 + (x2 - x1) * i / 10.f, kCy, kLeft);
+        for (int i = 1; i <= 10; ++i) g.OnMouseMove(x1 + (x2 - x1) * i / 10.f, kCy, kLeft);
         g.OnMouseUp(x2, kCy, kLeft);
     }
     std::vector<std::string> callsSince(size_t start) const {
@@ -58,9 +57,9 @@ struct PositionCase {
 
 TEST(BandStrip, AClickPutsTheNearestHandleThere) {
     const std::vector<PositionCase> cases = {
-        {181, kHighPass, 141.42},   // a quarter of the axis: the middle of 20..1000 Hz
-        {361, kLowPass, 4472.1},    // three quarters: the middle of 1000..20000 Hz
-        {271, kHighPass, 1000.0},   // the seam, equally far from both: the high-pass
+        {181, kHighPass, 141.42}, // a quarter of the axis: the middle of 20..1000 Hz
+        {361, kLowPass, 4472.1},  // three quarters: the middle of 1000..20000 Hz
+        {271, kHighPass, 1000.0}, // the seam, equally far from both: the high-pass
         {95, kHighPass, 20.0 * std::pow(50.0, 8.0 / 360.0)},
         {451, kLowPass, 20000.0},
     };
@@ -84,7 +83,7 @@ TEST(BandStrip, DragsStopAtTheSeam) {
     s.drag(181, 420);
     EXPECT_DOUBLE_EQ(s.dlg.value(kHighPass), 1000.0);
     EXPECT_EQ(s.dlg.value(kLowPass), 20000.0);
-    s.drag(380, 100);  // from 361 the two handles would tie
+    s.drag(380, 100); // from 361 the two handles would tie
     EXPECT_DOUBLE_EQ(s.dlg.value(kLowPass), 1000.0);
     EXPECT_DOUBLE_EQ(s.dlg.value(kHighPass), 1000.0);
     EXPECT_FLOAT_EQ(s.strip->position(0), 0.5f);
@@ -97,7 +96,7 @@ TEST(BandStrip, DragsStopAtTheSeam) {
     const size_t start = s.dlg.calls.size();
     s.g.OnMouseDown(271, kCy, kLeft);
     EXPECT_EQ(s.callsSince(start), (std::vector<std::string>{"begin 4", "begin 5", "send 4"}));
-    EXPECT_EQ(s.strip->shownChip(), 0);  // the chip follows the dragged handle
+    EXPECT_EQ(s.strip->shownChip(), 0); // the chip follows the dragged handle
     s.g.OnMouseUp(271, kCy, kLeft);
 }
 
@@ -113,7 +112,7 @@ TEST(BandStrip, ARightClickOpensTheNearestBandsSlopeMenuAfterEndingTheGestures) 
     const char* texts[] = {"6 dB/oct", "12 dB/oct", "18 dB/oct", "24 dB/oct", "36 dB/oct", "48 dB/oct"};
     for (int i = 0; i < 6; ++i) {
         EXPECT_STREQ(menu->GetItemText(i), texts[i]);
-        EXPECT_EQ(menu->GetItem(i)->GetChecked(), i == 3) << i;  // the low-pass default, 24 dB/oct
+        EXPECT_EQ(menu->GetItem(i)->GetChecked(), i == 3) << i; // the low-pass default, 24 dB/oct
     }
     const size_t start = s.dlg.calls.size();
     ASSERT_TRUE(s.g.ChoosePopupMenuItem(4));
@@ -126,8 +125,8 @@ TEST(BandStrip, AControlClickNearTheHighPassAndADismissal) {
     StripScene s;
     click(s.g, 120, kCy, kControlLeft);
     ASSERT_TRUE(s.g.IsPopupMenuOpen());
-    EXPECT_TRUE(s.g.GetOpenPopupMenu()->GetItem(1)->GetChecked());  // 12 dB/oct
-    EXPECT_EQ(s.dlg.value(kHighPass), 20.0);  // the click moved nothing
+    EXPECT_TRUE(s.g.GetOpenPopupMenu()->GetItem(1)->GetChecked()); // 12 dB/oct
+    EXPECT_EQ(s.dlg.value(kHighPass), 20.0);                       // the click moved nothing
     s.g.DismissPopupMenu();
     EXPECT_EQ(s.dlg.value(kHighPassSlope), 1.0);
     EXPECT_EQ(s.dlg.count("send"), 0);
@@ -135,14 +134,14 @@ TEST(BandStrip, AControlClickNearTheHighPassAndADismissal) {
 
 TEST(BandStrip, AClickInTheChipOpensItsMenuAPlainClickAboveDoesNothing) {
     StripScene s;
-    click(s.g, 300, 410);  // above the track, no chip shown
+    click(s.g, 300, 410); // above the track, no chip shown
     EXPECT_FALSE(s.g.IsPopupMenuOpen());
     EXPECT_EQ(s.dlg.count("send"), 0);
 
     hover(s.g, 447, kCy);
     ASSERT_EQ(s.strip->shownChip(), 1);
     const IRECT chip = s.strip->chipRect(1);
-    EXPECT_EQ(chip, IRECT(391, 404.5f, 457, 422.5f));  // held inside the strip
+    EXPECT_EQ(chip, IRECT(391, 404.5f, 457, 422.5f)); // held inside the strip
     click(s.g, chip.MW(), chip.MH());
     ASSERT_TRUE(s.g.IsPopupMenuOpen());
     EXPECT_TRUE(s.g.GetOpenPopupMenu()->GetItem(3)->GetChecked());
@@ -184,7 +183,7 @@ TEST(BandStrip, TheChipGoes300msAfterTheMouseLeavesUnlessItComesBack) {
         SCOPED_TRACE("back onto the chip in time");
         StripScene s;
         hover(s.g, 451, kCy);
-        hover(s.g, 300, 410);  // above the track, away from the chip: it starts to fade
+        hover(s.g, 300, 410); // above the track, away from the chip: it starts to fade
         const IRECT chip = s.strip->chipRect(1);
         hover(s.g, chip.MW(), chip.MH());
         std::this_thread::sleep_for(330ms);
@@ -214,7 +213,7 @@ TEST_P(BandStripPixels, TrackBandHandlesAndChip) {
         SCOPED_TRACE("both bands on at their ends");
         EXPECT_TRUE(colourNear(pixelAt(s.g, 150, kCy), kAccent));
         EXPECT_TRUE(colourNear(pixelAt(s.g, 400, kCy), kAccent));
-        EXPECT_TRUE(colourNear(pixelAt(s.g, 271, kCy), kBackground));  // the seam
+        EXPECT_TRUE(colourNear(pixelAt(s.g, 271, kCy), kBackground)); // the seam
         EXPECT_TRUE(colourNear(pixelAt(s.g, 150, kCy - 3.f), kBackground));
         EXPECT_TRUE(colourNear(pixelAt(s.g, 91, kCy), kHandleOn));
         EXPECT_TRUE(colourNear(pixelAt(s.g, 451, kCy), kHandleOn));

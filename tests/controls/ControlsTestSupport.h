@@ -65,9 +65,9 @@ public:
     }
     double value(int p) const { return GetParam(p)->Value(); }
 
-    IGraphics* graphics = nullptr;  // to tell whether a menu was open at an end
+    IGraphics* graphics = nullptr; // to tell whether a menu was open at an end
     std::vector<std::string> calls;
-    mutable std::vector<std::pair<int, int>> constrained;  // each size the editor asked to be
+    mutable std::vector<std::pair<int, int>> constrained; // each size the editor asked to be
 };
 
 // The backing pixel under canvas point (x, y) at the context's scale.

@@ -44,7 +44,9 @@ inline ::testing::AssertionResult colourNear(const IColor& actual, const IColor&
 }
 
 // Probes the pixel at canvas point (x, y) for a colour.
-#define EXPECT_PIXEL(g, x, y, colour) EXPECT_TRUE(::tamberly::test::controls_rig::colourNear(::tamberly::test::controls::pixelAt(g, x, y), colour)) << "at " << (x) << "," << (y)
+#define EXPECT_PIXEL(g, x, y, colour)                                                                                  \
+    EXPECT_TRUE(::tamberly::test::controls_rig::colourNear(::tamberly::test::controls::pixelAt(g, x, y), colour))      \
+        << "at " << (x) << "," << (y)
 
 // Text ink over black within canvas rectangle r: the most covered pixel is
 // the given opaque colour at some coverage. False when nothing is inked.

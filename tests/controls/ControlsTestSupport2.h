@@ -26,8 +26,8 @@ public:
     std::vector<std::string> presetFiles() const {
         std::vector<std::string> names;
         std::error_code ec;
-        for (auto it = std::filesystem::directory_iterator(presets(), ec); !ec && it != std::filesystem::directory_iterator();
-             it.increment(ec))
+        for (auto it = std::filesystem::directory_iterator(presets(), ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
             names.push_back(it->path().filename().string());
         return names;
     }
@@ -40,8 +40,8 @@ inline ::testing::AssertionResult colourNear(const IColor& actual, const IColor&
         std::abs(actual.G - expected.G) <= tolerance && std::abs(actual.B - expected.B) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << actual.A << "," << actual.R << "," << actual.G << "," << actual.B
-                                         << ") is not near (" << expected.A << "," << expected.R << ","
-                                         << expected.G << "," << expected.B << ")";
+                                         << ") is not near (" << expected.A << "," << expected.R << "," << expected.G
+                                         << "," << expected.B << ")";
 }
 
 // ---------------------------------------------------------------- mouse

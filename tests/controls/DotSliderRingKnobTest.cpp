@@ -23,21 +23,31 @@ const IColor kOutline(255, 20, 20, 20);
 const IColor kRing(56, 250, 250, 250);
 
 IVStyle sliderStyle() {
-    return plainStyle().WithColor(kBG, COLOR_TRANSPARENT).WithColor(kFG, kWhite).WithColor(kPR, kPressed)
-        .WithColor(kFR, kWhite).WithColor(kSH, kShadow).WithColor(kX1, kAccent);
+    return plainStyle()
+        .WithColor(kBG, COLOR_TRANSPARENT)
+        .WithColor(kFG, kWhite)
+        .WithColor(kPR, kPressed)
+        .WithColor(kFR, kWhite)
+        .WithColor(kSH, kShadow)
+        .WithColor(kX1, kAccent);
 }
 
 IVStyle knobStyle() {
-    return plainStyle().WithColor(kBG, COLOR_TRANSPARENT).WithColor(kFG, IColor(255, 30, 30, 30))
-        .WithColor(kPR, IColor(255, 34, 34, 34)).WithColor(kFR, kWhite).WithColor(kX1, kAccent);
+    return plainStyle()
+        .WithColor(kBG, COLOR_TRANSPARENT)
+        .WithColor(kFG, IColor(255, 30, 30, 30))
+        .WithColor(kPR, IColor(255, 34, 34, 34))
+        .WithColor(kFR, kWhite)
+        .WithColor(kX1, kAccent);
 }
 
 struct SliderScene {
-    explicit SliderScene(float scale) : g(openEditor(dlg, scale, [this](IGraphics& gr) {
-        slider = static_cast<DotSliderControl*>(gr.AttachControl(
-            new DotSliderControl(IRECT(139, 126, 157, 322), kBleedReduction, sliderStyle(), 18.f, 3.f),
-            kCtrlTagBleedSlider));
-    })) {}
+    explicit SliderScene(float scale)
+        : g(openEditor(dlg, scale, [this](IGraphics& gr) {
+              slider = static_cast<DotSliderControl*>(gr.AttachControl(
+                  new DotSliderControl(IRECT(139, 126, 157, 322), kBleedReduction, sliderStyle(), 18.f, 3.f),
+                  kCtrlTagBleedSlider));
+          })) {}
     RecordingDelegate dlg;
     DotSliderControl* slider = nullptr;
     IGraphics& g;
@@ -83,9 +93,9 @@ TEST_P(DotSliderAtScale, DrawsTrackAccentFillAndDot) {
     EXPECT_PIXEL(g, 147.5f, 180, over(kShadow));
     EXPECT_PIXEL(g, 145.5f, 260, COLOR_BLACK);
     EXPECT_PIXEL(g, 148, 224, kWhite);
-    EXPECT_PIXEL(g, 152, 236, COLOR_BLACK);  // below the dot, beside the 3-unit track
+    EXPECT_PIXEL(g, 152, 236, COLOR_BLACK); // below the dot, beside the 3-unit track
     if (GetParam() == 2.f) {
-        EXPECT_PIXEL(g, 156.6f, 224, kOutline);  // the 1.5-unit outline about radius 9
+        EXPECT_PIXEL(g, 156.6f, 224, kOutline); // the 1.5-unit outline about radius 9
     }
     // Held: the pressed colour.
     g.OnMouseDown(148, 224, kLeft);
@@ -97,10 +107,11 @@ TEST_P(DotSliderAtScale, DrawsTrackAccentFillAndDot) {
 INSTANTIATE_TEST_SUITE_P(Scales, DotSliderAtScale, ::testing::Values(1.f, 2.f), scaleName);
 
 struct KnobScene {
-    explicit KnobScene(float scale) : g(openEditor(dlg, scale, [this](IGraphics& gr) {
-        knob = static_cast<RingKnobControl*>(
-            gr.AttachControl(new RingKnobControl(IRECT(36, 314, 96, 374), kInput, knobStyle()), kCtrlTagInputKnob));
-    })) {}
+    explicit KnobScene(float scale)
+        : g(openEditor(dlg, scale, [this](IGraphics& gr) {
+              knob = static_cast<RingKnobControl*>(gr.AttachControl(
+                  new RingKnobControl(IRECT(36, 314, 96, 374), kInput, knobStyle()), kCtrlTagInputKnob));
+          })) {}
     RecordingDelegate dlg;
     RingKnobControl* knob = nullptr;
     IGraphics& g;
@@ -125,14 +136,14 @@ TEST_P(RingKnobAtScale, DragTurnsByGearingAndDoubleClickResets) {
 
 TEST_P(RingKnobAtScale, TheRingShowsTheWholeTravelUnderTheValueArc) {
     struct Case {
-        double db;  // kInput -24..24
-        IColor top, left, right;  // at 0, -90 and +90 degrees on the 26.6 radius
+        double db;               // kInput -24..24
+        IColor top, left, right; // at 0, -90 and +90 degrees on the 26.6 radius
     };
     const IColor ring = over(kRing);
     const Case cases[] = {
-        {-24, ring, ring, ring},          // at the anchor: the ring alone
-        {0, ring, kAccent, ring},         // half way: the arc to 12 o'clock
-        {24, kAccent, kAccent, kAccent},  // at the maximum the arc covers the ring
+        {-24, ring, ring, ring},         // at the anchor: the ring alone
+        {0, ring, kAccent, ring},        // half way: the arc to 12 o'clock
+        {24, kAccent, kAccent, kAccent}, // at the maximum the arc covers the ring
     };
     for (const Case& c : cases) {
         KnobScene s(GetParam());
@@ -141,8 +152,8 @@ TEST_P(RingKnobAtScale, TheRingShowsTheWholeTravelUnderTheValueArc) {
         EXPECT_PIXEL(s.g, 66.5f, 317.5f, c.top) << c.db;
         EXPECT_PIXEL(s.g, 39.5f, 344.5f, c.left) << c.db;
         EXPECT_PIXEL(s.g, 92.5f, 344.5f, c.right) << c.db;
-        EXPECT_PIXEL(s.g, 66.5f, 370.5f, COLOR_BLACK) << c.db;  // the gap at the bottom
-        EXPECT_PIXEL(s.g, 60.5f, 344.5f, IColor(255, 30, 30, 30)) << c.db;  // the body, off the pointer
+        EXPECT_PIXEL(s.g, 66.5f, 370.5f, COLOR_BLACK) << c.db;             // the gap at the bottom
+        EXPECT_PIXEL(s.g, 60.5f, 344.5f, IColor(255, 30, 30, 30)) << c.db; // the body, off the pointer
     }
 }
 

@@ -23,7 +23,10 @@ const IColor kHighlight(18, 250, 250, 250);
 const IRECT kReadoutRow(25, 122, 107, 144);
 
 IVStyle meterStyle() {
-    return plainStyle().WithColor(kBG, COLOR_TRANSPARENT).WithColor(kFG, kAccent).WithColor(kFR, kWhite)
+    return plainStyle()
+        .WithColor(kBG, COLOR_TRANSPARENT)
+        .WithColor(kFG, kAccent)
+        .WithColor(kFR, kWhite)
         .WithColor(kHL, kHighlight);
 }
 
@@ -51,9 +54,10 @@ void sendVocalLevel(RecordingDelegate& dlg, float db) {
 }
 
 struct InputMeterScene {
-    explicit InputMeterScene(float scale) : g(openEditor(dlg, scale, [this](IGraphics& gr) {
-        meter = static_cast<LevelMeterControl*>(gr.AttachControl(makeInputMeter(), kCtrlTagInputMeter));
-    })) {}
+    explicit InputMeterScene(float scale)
+        : g(openEditor(dlg, scale, [this](IGraphics& gr) {
+              meter = static_cast<LevelMeterControl*>(gr.AttachControl(makeInputMeter(), kCtrlTagInputMeter));
+          })) {}
     void press(float x, float y, const IMouseMod& mod = kLeft) {
         g.OnMouseDown(x, y, mod);
         g.OnMouseUp(x, y, mod);
@@ -88,7 +92,8 @@ TEST_P(LevelMeterAtScale, APressMovesTheTargetToItsHeightAsOneGesture) {
     s.g.OnMouseMove(66, 400, kLeft);
     s.g.OnMouseUp(66, 400, kLeft);
     EXPECT_NEAR(s.dlg.value(kVocalTarget), -36, 1e-9);
-    EXPECT_EQ(s.dlg.calls, (std::vector<std::string>{"begin 17", "send 17", "send 17", "send 17", "send 17", "end 17"}));
+    EXPECT_EQ(s.dlg.calls,
+              (std::vector<std::string>{"begin 17", "send 17", "send 17", "send 17", "send 17", "end 17"}));
     // The meter is bound to no parameter: a right press drags too, no host menu.
     s.dlg.calls.clear();
     s.press(66, 224, kRight);
@@ -124,15 +129,15 @@ TEST_P(LevelMeterAtScale, DrawsBandLevelPeakMarkerAndEdges) {
     sendLevels(s.dlg, kCtrlTagInputMeter, -2.8125, -10.0);
     sendVocalLevel(s.dlg, -30.f);
     g.Draw(g.GetBounds());
-    EXPECT_PIXEL(g, 66, 214, over(IColor(122, 0, 0, 0), kAccent));  // the bar inside the band, shaded
-    EXPECT_PIXEL(g, 66, 195, kAccent);                              // the bar above the band
-    EXPECT_PIXEL(g, 66, 232, kAccent);                              // the bar below the band
-    EXPECT_PIXEL(g, 66, 167.5f, over(IColor(209, 250, 250, 250)));  // the peak, above the bar
-    EXPECT_PIXEL(g, 66, 152, COLOR_BLACK);                          // above the peak
-    EXPECT_PIXEL(g, 56, 214, COLOR_BLACK);                          // the band spans the track only
-    EXPECT_PIXEL(g, 56.5f, 203.5f, over(IColor(204, 250, 250, 250)));  // an edge bar past the track
-    EXPECT_PIXEL(g, 56, 240, kBelow);                               // the vocal marker past the track
-    EXPECT_PIXEL(g, 70, 240, kBelow);                               // and over the bar
+    EXPECT_PIXEL(g, 66, 214, over(IColor(122, 0, 0, 0), kAccent));    // the bar inside the band, shaded
+    EXPECT_PIXEL(g, 66, 195, kAccent);                                // the bar above the band
+    EXPECT_PIXEL(g, 66, 232, kAccent);                                // the bar below the band
+    EXPECT_PIXEL(g, 66, 167.5f, over(IColor(209, 250, 250, 250)));    // the peak, above the bar
+    EXPECT_PIXEL(g, 66, 152, COLOR_BLACK);                            // above the peak
+    EXPECT_PIXEL(g, 56, 214, COLOR_BLACK);                            // the band spans the track only
+    EXPECT_PIXEL(g, 56.5f, 203.5f, over(IColor(204, 250, 250, 250))); // an edge bar past the track
+    EXPECT_PIXEL(g, 56, 240, kBelow);                                 // the vocal marker past the track
+    EXPECT_PIXEL(g, 70, 240, kBelow);                                 // and over the bar
     EXPECT_PIXEL(g, 53, 240, COLOR_BLACK);
     EXPECT_EQ(s.meter->readoutString(), "-2.8 dB");
     EXPECT_TRUE(inkIs(g, kReadoutRow, kBelow));
@@ -164,13 +169,13 @@ TEST_P(LevelMeterAtScale, DrawsBandLevelPeakMarkerAndEdges) {
 TEST_P(LevelMeterAtScale, StatusColourFollowsTheVocalLevelAgainstTheBand) {
     struct Case {
         float vocalDb;
-        IColor colour;  // marker and readout; for no marker, the readout's own white
+        IColor colour; // marker and readout; for no marker, the readout's own white
         bool marker;
     };
     // Target -20 dB, tolerance 4 dB.
     const Case cases[] = {
-        {-30.f, kBelow, true}, {-20.f, kAccent, true}, {-16.f, kAccent, true},    {-24.f, kAccent, true},
-        {-15.9f, kAbove, true}, {-10.f, kAbove, true}, {-54.f, kWhite, false}, {-96.f, kWhite, false},
+        {-30.f, kBelow, true},  {-20.f, kAccent, true}, {-16.f, kAccent, true}, {-24.f, kAccent, true},
+        {-15.9f, kAbove, true}, {-10.f, kAbove, true},  {-54.f, kWhite, false}, {-96.f, kWhite, false},
     };
     for (const Case& c : cases) {
         InputMeterScene s(GetParam());
@@ -181,7 +186,8 @@ TEST_P(LevelMeterAtScale, StatusColourFollowsTheVocalLevelAgainstTheBand) {
         EXPECT_TRUE(inkIs(s.g, kReadoutRow, c.colour)) << c.vocalDb;
         EXPECT_EQ(s.meter->readoutString(), "-6.0 dB");
         const float y = 304.f - (c.vocalDb + 54.f) * 8.f / 3.f;
-        if (c.marker && std::fabs(c.vocalDb + 16.f) > 1.f && std::fabs(c.vocalDb + 24.f) > 1.f) {  // clear of the edge bars
+        if (c.marker && std::fabs(c.vocalDb + 16.f) > 1.f &&
+            std::fabs(c.vocalDb + 24.f) > 1.f) { // clear of the edge bars
             EXPECT_PIXEL(s.g, 56, y, c.colour) << c.vocalDb;
         }
         if (!c.marker) {
@@ -196,7 +202,8 @@ TEST_P(LevelMeterAtScale, ReadoutShowsThePeakOrMinusInfinity) {
         const char* text;
     };
     const Case cases[] = {
-        {-INFINITY, "-inf"}, {-60.0, "-inf"}, {-53.51, "-inf"}, {-53.4, "-53.4 dB"}, {-0.04, "-0.0 dB"}, {3.0, "3.0 dB"},
+        {-INFINITY, "-inf"}, {-60.0, "-inf"},    {-53.51, "-inf"},
+        {-53.4, "-53.4 dB"}, {-0.04, "-0.0 dB"}, {3.0, "3.0 dB"},
     };
     for (const Case& c : cases) {
         InputMeterScene s(GetParam());
@@ -227,7 +234,7 @@ TEST(LevelMeter, DoubleClickOpensTheTargetEntryOverTheReadout) {
     ASSERT_TRUE(s.g.IsTextEntryOpen());
     EXPECT_EQ(s.g.GetTextEntryControl(), s.meter);
     EXPECT_EQ(s.g.GetTextEntryRect(), kReadoutRow);
-    EXPECT_EQ(s.g.GetTextEntryString(), "-24.0");  // the press before it moved the target
+    EXPECT_EQ(s.g.GetTextEntryString(), "-24.0"); // the press before it moved the target
     s.g.OnMouseUp(66, 224, kLeft);
     EXPECT_FALSE(s.meter->isDragging());
     EXPECT_EQ(s.dlg.count("begin 17"), s.dlg.count("end 17"));
@@ -242,11 +249,11 @@ TEST(LevelMeter, DoubleClickOpensTheTargetEntryOverTheReadout) {
 TEST(LevelMeter, TypedTargetsAreReadAsStrtodReadsThemAndClamped) {
     struct Case {
         const char* text;
-        double db;  // NAN: unchanged, nothing sent
+        double db; // NAN: unchanged, nothing sent
     };
     const Case cases[] = {
-        {"-18 dB", -18}, {"-50", -36},  {"x12", NAN},         {"nan", NAN},   {"-2e1", -20},
-        {" -7.25 or so", -7.25}, {"-5", -6}, {"-inf", -36}, {"", NAN}, {"- 12", NAN},
+        {"-18 dB", -18},         {"-50", -36}, {"x12", NAN},  {"nan", NAN}, {"-2e1", -20},
+        {" -7.25 or so", -7.25}, {"-5", -6},   {"-inf", -36}, {"", NAN},    {"- 12", NAN},
     };
     for (const Case& c : cases) {
         InputMeterScene s(1.f);
@@ -310,8 +317,8 @@ TEST_P(OutputMeterAtScale, IgnoresTheMouseAndDrawsNoBand) {
     meter->OnMsgFromDelegate(kMsgVocalLevel, sizeof vocal, &vocal);
     sendLevels(dlg, kCtrlTagOutputMeter, -6.0, -INFINITY);
     g.Draw(g.GetBounds());
-    EXPECT_PIXEL(g, 476, 217, COLOR_BLACK);  // no band around -12 dB
-    EXPECT_PIXEL(g, 466, 218, COLOR_BLACK);  // no vocal marker at -14 dB
+    EXPECT_PIXEL(g, 476, 217, COLOR_BLACK); // no band around -12 dB
+    EXPECT_PIXEL(g, 466, 218, COLOR_BLACK); // no vocal marker at -14 dB
     EXPECT_TRUE(noInk(g, IRECT(460, 190, 492, 240)));
     EXPECT_TRUE(inkIs(g, IRECT(435, 122, 517, 144), kWhite));
     EXPECT_EQ(meter->readoutString(), "-6.0 dB");

@@ -26,10 +26,10 @@ TEST_P(PillAtScale, TheBypassPillIsLitWhileActiveAndEachClickToggles) {
     RecordingDelegate dlg;
     PillToggleControl* pill = nullptr;
     IGraphics& g = openEditor(dlg, GetParam(), [&](IGraphics& gr) {
-        pill = static_cast<PillToggleControl*>(gr.AttachControl(
-            new PillToggleControl(IRECT(429, 45, 517, 73), kSoftBypass, "ACTIVE", "BYPASSED", kPillText, 1.f, kAccent,
-                                  true),
-            kCtrlTagBypassPill));
+        pill = static_cast<PillToggleControl*>(
+            gr.AttachControl(new PillToggleControl(IRECT(429, 45, 517, 73), kSoftBypass, "ACTIVE", "BYPASSED",
+                                                   kPillText, 1.f, kAccent, true),
+                             kCtrlTagBypassPill));
     });
     struct State {
         double bypass;
@@ -58,7 +58,7 @@ TEST_P(PillAtScale, TheBypassPillIsLitWhileActiveAndEachClickToggles) {
         EXPECT_PIXEL(g, 473, 45.5f, st.border) << st.text;
         EXPECT_PIXEL(g, 439.9f, 59, st.dot) << st.text;
         EXPECT_PIXEL(g, 433.5f, 59, kBody) << st.text;
-        EXPECT_PIXEL(g, 429.5f, 45.5f, COLOR_BLACK) << st.text;  // outside the rounded end
+        EXPECT_PIXEL(g, 429.5f, 45.5f, COLOR_BLACK) << st.text; // outside the rounded end
         EXPECT_FALSE(noInk(g, IRECT(445, 50, 505, 68))) << st.text;
     }
     // A right click is the host's: the pill does not toggle.
@@ -96,9 +96,10 @@ TEST_P(PillAtScale, APlainPillIsLitExactlyWhileItsParameterIsOn) {
 INSTANTIATE_TEST_SUITE_P(Scales, PillAtScale, ::testing::Values(1.f, 2.f), scaleName);
 
 struct CornerScene {
-    explicit CornerScene(float scale) : g(openEditor(dlg, scale, [this](IGraphics& gr) {
-        corner = gr.AttachControl(new CornerScaleControl(IRECT(529, 463, 541, 475)));
-    })) {}
+    explicit CornerScene(float scale)
+        : g(openEditor(dlg, scale, [this](IGraphics& gr) {
+              corner = gr.AttachControl(new CornerScaleControl(IRECT(529, 463, 541, 475)));
+          })) {}
     // A press on the triangle, one movement by (dx, dy) and the release.
     void drag(float dx, float dy) {
         g.OnMouseDown(535, 469, kLeft);
@@ -117,10 +118,20 @@ TEST(CornerScale, TheLargerComponentOfEachMovementCountsWithItsSign) {
     };
     const float minScale = 406.f / 542.f;
     const Case cases[] = {
-        {1, 50, 0, 592.f / 542},  {1, -50, 0, 492.f / 542}, {1, 0, 30, 572.f / 542},  {1, 0, -30, 512.f / 542},
-        {1, -10, 3, 532.f / 542}, {1, 3, -10, 532.f / 542}, {1, 10, -3, 552.f / 542}, {1, -200, 0, minScale},
-        {1, 0, -300, minScale},   {1, 700, 0, 2.f},         {1, 0, 700, 2.f},         {2, -10, 0, 1064.f / 542},
-        {2, 0, -400, minScale},   {minScale, 20, 0, (406.f + 20.f * minScale) / 542},  // 20 canvas units are 15 points here
+        {1, 50, 0, 592.f / 542},
+        {1, -50, 0, 492.f / 542},
+        {1, 0, 30, 572.f / 542},
+        {1, 0, -30, 512.f / 542},
+        {1, -10, 3, 532.f / 542},
+        {1, 3, -10, 532.f / 542},
+        {1, 10, -3, 552.f / 542},
+        {1, -200, 0, minScale},
+        {1, 0, -300, minScale},
+        {1, 700, 0, 2.f},
+        {1, 0, 700, 2.f},
+        {2, -10, 0, 1064.f / 542},
+        {2, 0, -400, minScale},
+        {minScale, 20, 0, (406.f + 20.f * minScale) / 542}, // 20 canvas units are 15 points here
     };
     for (const Case& c : cases) {
         CornerScene s(c.startScale);
@@ -129,7 +140,7 @@ TEST(CornerScale, TheLargerComponentOfEachMovementCountsWithItsSign) {
         EXPECT_EQ(s.g.Width(), 542);
         EXPECT_EQ(s.g.Height(), 476);
         EXPECT_EQ(s.dlg.count("editorresize"), 1);
-        EXPECT_FALSE(s.dlg.constrained.empty());  // the plug-in's size constraint was consulted
+        EXPECT_FALSE(s.dlg.constrained.empty()); // the plug-in's size constraint was consulted
     }
 }
 

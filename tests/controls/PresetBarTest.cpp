@@ -34,8 +34,7 @@ PresetHooks hooksFor(BrackmooreDeFeedback& p) {
     h.modified = [&p] { return p.presetModified; };
     h.factoryNames = [] {
         std::vector<std::string> names;
-        for (const auto& preset : brackmoore::offline::factoryPresets())
-            names.push_back(preset.name);
+        for (const auto& preset : brackmoore::offline::factoryPresets()) names.push_back(preset.name);
         return names;
     };
     h.loadFactory = [&p](const std::string& n) { p.loadFactoryPresetNamed(n); };
@@ -69,7 +68,7 @@ struct BarScene {
         g.CommitTextEntry();
     }
 
-    PerUserFolder home;  // first: the plug-in finds its folder when it is made
+    PerUserFolder home; // first: the plug-in finds its folder when it is made
     BrackmooreDeFeedback plug{iplug::InstanceInfo{}};
     RecordingDelegate dlg;
     IGraphics g;
@@ -210,8 +209,8 @@ TEST(PresetBar, EmptyHooksAreNeutral) {
         std::vector<std::string> loaded;
         if (withFactoryLoad)
             h.loadFactory = [&loaded](const std::string& n) { loaded.push_back("factory " + n); };
-        auto* bar = static_cast<PresetBarControl*>(
-            g.AttachControl(new PresetBarControl(IRECT(0, 0, 542, 32), PresetBarControl::Style{}, std::move(h), nullptr)));
+        auto* bar = static_cast<PresetBarControl*>(g.AttachControl(
+            new PresetBarControl(IRECT(0, 0, 542, 32), PresetBarControl::Style{}, std::move(h), nullptr)));
         // Factory names count only with their load hook; user names without one.
         const std::vector<PresetBarControl::Entry> entries = bar->refreshNames();
         ASSERT_EQ(entries.size(), withFactoryLoad ? 2u : 1u);
@@ -288,7 +287,7 @@ TEST(PresetBar, WithoutUserPresetsTheListHasNoSeparator) {
 struct SaveCase {
     const char* name;
     std::string typed;
-    std::vector<std::string> namesAfter;  // of the user presets
+    std::vector<std::string> namesAfter; // of the user presets
 };
 
 TEST(PresetBar, SaveAsTrimsSpacesAndTabsOnly) {
@@ -337,10 +336,10 @@ TEST(PresetBar, DeleteTakesTwoClicksAndMovingAwayDisarmsIt) {
     EXPECT_EQ(s.bar->armedName(), "");
     s.press(lay.remove);
     EXPECT_EQ(s.bar->armedName(), "A");
-    s.g.OnMouseOut();  // out of the editor
+    s.g.OnMouseOut(); // out of the editor
     EXPECT_EQ(s.bar->armedName(), "");
     s.press(lay.remove);
-    s.g.OnMouseDown(lay.next.MW(), lay.next.MH(), kLeft);  // a click elsewhere, before any hover
+    s.g.OnMouseDown(lay.next.MW(), lay.next.MH(), kLeft); // a click elsewhere, before any hover
     EXPECT_EQ(s.bar->armedName(), "");
     s.g.OnMouseUp(lay.next.MW(), lay.next.MH(), kLeft);
     s.current("A", false);
@@ -358,7 +357,7 @@ TEST(PresetBar, SaveAndDeleteAreInertForAFactoryPresetOrNone) {
         SCOPED_TRACE(factory ? "factory preset" : "no preset");
         BarScene s;
         if (factory)
-            s.press(s.lay().next);  // loads "Live vocals"
+            s.press(s.lay().next); // loads "Live vocals"
         ASSERT_EQ(s.plug.presetIsFactory, factory);
         s.press(s.lay().remove);
         EXPECT_EQ(s.bar->armedName(), "");
@@ -389,9 +388,11 @@ TEST(PresetBar, ALongNameIsCutAtACharacterBoundary) {
     const IText style = IText(11.f, IColor(255, 250, 250, 250), "Roboto-Regular");
     const std::string ellipsis = "\xE2\x80\xA6";
     for (const std::string& name : {std::string("Lead vocal for the long room"),
-                                   std::string("\xC3\x84rger \xC3\xBC" "ber \xC3\x96l und S\xC3\xBC\xC3\x9F" "es"),
-                                   std::string("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\xAD\x8C"),
-                                   std::string("\xF0\x9F\x8E\xA4\xF0\x9F\x8E\xA4\xF0\x9F\x8E\xA4 mic")}) {
+                                    std::string("\xC3\x84rger \xC3\xBC"
+                                                "ber \xC3\x96l und S\xC3\xBC\xC3\x9F"
+                                                "es"),
+                                    std::string("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\xAD\x8C"),
+                                    std::string("\xF0\x9F\x8E\xA4\xF0\x9F\x8E\xA4\xF0\x9F\x8E\xA4 mic")}) {
         const float full = s.g.MeasureText(style, name.c_str());
         for (float width = 1.f; width < full + 10.f; width += 1.5f) {
             SCOPED_TRACE(name + " at " + std::to_string(width));
@@ -411,8 +412,7 @@ TEST(PresetBar, ALongNameIsCutAtACharacterBoundary) {
             }
             // One character more would not fit.
             size_t next = kept.size() + 1;
-            while (next < name.size() && (static_cast<unsigned char>(name[next]) & 0xC0) == 0x80)
-                ++next;
+            while (next < name.size() && (static_cast<unsigned char>(name[next]) & 0xC0) == 0x80) ++next;
             if (next < name.size()) {
                 EXPECT_GT(s.g.MeasureText(style, (name.substr(0, next) + ellipsis).c_str()), width);
             }
@@ -494,7 +494,7 @@ TEST_P(PresetBarPixels, DimInertHoveredAndArmedStates) {
         const IColor dim = over(IColor(107, 250, 250, 250), kBarFill);
         for (const IRECT& arrow : {lay.prev, lay.next}) {
             EXPECT_TRUE(colourNear(pixelAt(s.g, arrow.MW() + 0.5f, arrow.MH()), dim));
-            EXPECT_TRUE(colourNear(pixelAt(s.g, arrow.L + 1.f, arrow.T + 1.f), kBarFill));  // no hover fill
+            EXPECT_TRUE(colourNear(pixelAt(s.g, arrow.L + 1.f, arrow.T + 1.f), kBarFill)); // no hover fill
         }
         s.press(lay.next);
         EXPECT_FALSE(s.g.IsPopupMenuOpen());
@@ -548,7 +548,7 @@ TEST_P(PresetBarPixels, TheNameDimWithoutAPresetAndMarkedWhenModified) {
     const IRECT box = s.lay().name;
     s.g.Draw(s.g.GetBounds());
     const Ink none = inkIn(s.g, box);
-    EXPECT_GT(none.right, none.left);  // "no preset"
+    EXPECT_GT(none.right, none.left); // "no preset"
     EXPECT_LT(none.brightest, 140);
     s.plug.savePresetAs("A");
     s.g.Draw(s.g.GetBounds());
@@ -557,7 +557,7 @@ TEST_P(PresetBarPixels, TheNameDimWithoutAPresetAndMarkedWhenModified) {
     s.plug.presetModified = true;
     s.g.Draw(s.g.GetBounds());
     const Ink marked = inkIn(s.g, box);
-    EXPECT_GT(marked.right - marked.left, plain.right - plain.left + 2.f);  // "A*"
+    EXPECT_GT(marked.right - marked.left, plain.right - plain.left + 2.f); // "A*"
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PresetBarPixels, ::testing::Values(1.f, 2.f));

@@ -37,7 +37,7 @@ TEST_P(RideMeterAtScale, BarGrowsUpForBoostAndDownForCut) {
     struct Case {
         double value;
         const char* text;
-        std::vector<std::pair<float, IColor>> probes;  // y on the bar's centre line x = 394
+        std::vector<std::pair<float, IColor>> probes; // y on the bar's centre line x = 394
     };
     const IColor bg = over(kBarBackground);
     // Bar (386,142)-(402,304): centre y 223, half height 81.
@@ -53,19 +53,18 @@ TEST_P(RideMeterAtScale, BarGrowsUpForBoostAndDownForCut) {
         RecordingDelegate dlg;
         RideMeterControl* ride = nullptr;
         IGraphics& g = openEditor(dlg, GetParam(), [&](IGraphics& gr) {
-            ride = static_cast<RideMeterControl*>(gr.AttachControl(
-                new RideMeterControl(IRECT(353, 122, 435, 304), styleText(14.f, kWhite), 12.f, 20.f, 16.f,
-                                     kBarBackground, kAccent, kCut, kCentreLine),
-                kCtrlTagRideMeter));
+            ride = static_cast<RideMeterControl*>(
+                gr.AttachControl(new RideMeterControl(IRECT(353, 122, 435, 304), styleText(14.f, kWhite), 12.f, 20.f,
+                                                      16.f, kBarBackground, kAccent, kCut, kCentreLine),
+                                 kCtrlTagRideMeter));
         });
-        EXPECT_EQ(ride->GetValue(), 0.5);  // 0 dB until the first value arrives
+        EXPECT_EQ(ride->GetValue(), 0.5); // 0 dB until the first value arrives
         dlg.SendControlValueFromDelegate(kCtrlTagRideMeter, c.value);
         g.Draw(g.GetBounds());
         EXPECT_EQ(ride->valueString(), c.text);
         EXPECT_TRUE(inkIs(g, IRECT(353, 122, 435, 142), kWhite)) << c.value;
-        for (const auto& [y, colour] : c.probes)
-            EXPECT_PIXEL(g, 394, y, colour) << " value " << c.value;
-        EXPECT_PIXEL(g, 384, 200, COLOR_BLACK);  // beside the bar
+        for (const auto& [y, colour] : c.probes) EXPECT_PIXEL(g, 394, y, colour) << " value " << c.value;
+        EXPECT_PIXEL(g, 384, 200, COLOR_BLACK); // beside the bar
         // The centre line reaches 2 units past the bar, 1 unit high about y 223.
         if (GetParam() == 2.f) {
             EXPECT_PIXEL(g, 385, 223.2f, over(kCentreLine));
@@ -93,17 +92,21 @@ TEST(RideMeter, PressesPassThroughToTheControlBeneath) {
 
 struct ReductionCase {
     double value;
-    const char* bleedText;     // full scale -24 dB
-    const char* feedbackText;  // full scale -18 dB
-    float fillTo;              // bar (140,305)-(156,386): filled from 305 down to here
+    const char* bleedText;    // full scale -24 dB
+    const char* feedbackText; // full scale -18 dB
+    float fillTo;             // bar (140,305)-(156,386): filled from 305 down to here
 };
 
 class ReductionMeterAtScale : public ::testing::TestWithParam<float> {};
 
 TEST_P(ReductionMeterAtScale, FillHangsFromTheTopWithTheReductionBelow) {
     const ReductionCase cases[] = {
-        {0.5, "-12.0 dB", "-9.0 dB", 345.5f}, {0.25, "-6.0 dB", "-4.5 dB", 325.25f}, {0.0, "--", "--", 305.f},
-        {0.001, "--", "--", 305.f},            {0.0015, "-0.0 dB", "-0.0 dB", 305.f}, {2.0, "-24.0 dB", "-18.0 dB", 386.f},
+        {0.5, "-12.0 dB", "-9.0 dB", 345.5f},
+        {0.25, "-6.0 dB", "-4.5 dB", 325.25f},
+        {0.0, "--", "--", 305.f},
+        {0.001, "--", "--", 305.f},
+        {0.0015, "-0.0 dB", "-0.0 dB", 305.f},
+        {2.0, "-24.0 dB", "-18.0 dB", 386.f},
         {-1.0, "--", "--", 305.f},
     };
     const IColor bg = over(kBarBackground);
@@ -113,14 +116,14 @@ TEST_P(ReductionMeterAtScale, FillHangsFromTheTopWithTheReductionBelow) {
         ReductionMeterControl* bleed = nullptr;
         ReductionMeterControl* feedback = nullptr;
         IGraphics& g = openEditor(dlg, GetParam(), [&](IGraphics& gr) {
-            bleed = static_cast<ReductionMeterControl*>(gr.AttachControl(
-                new ReductionMeterControl(IRECT(107, 305, 189, 406), 0.f, -24.f, 1.f, kCaption, kCaption, "", 16.f,
-                                          0.f, kBarBackground, kFill, kLine),
-                kCtrlTagBleedReduction));
-            feedback = static_cast<ReductionMeterControl*>(gr.AttachControl(
-                new ReductionMeterControl(IRECT(189, 305, 271, 406), 0.f, -18.f, 1.f, kCaption, kCaption, "", 16.f,
-                                          0.f, kBarBackground, kFill, kLine),
-                kCtrlTagFeedbackReduction));
+            bleed = static_cast<ReductionMeterControl*>(
+                gr.AttachControl(new ReductionMeterControl(IRECT(107, 305, 189, 406), 0.f, -24.f, 1.f, kCaption,
+                                                           kCaption, "", 16.f, 0.f, kBarBackground, kFill, kLine),
+                                 kCtrlTagBleedReduction));
+            feedback = static_cast<ReductionMeterControl*>(
+                gr.AttachControl(new ReductionMeterControl(IRECT(189, 305, 271, 406), 0.f, -18.f, 1.f, kCaption,
+                                                           kCaption, "", 16.f, 0.f, kBarBackground, kFill, kLine),
+                                 kCtrlTagFeedbackReduction));
         });
         ASSERT_EQ(bleed->barRect(), IRECT(140, 305, 156, 386));
         dlg.SendControlValueFromDelegate(kCtrlTagBleedReduction, c.value);
@@ -128,16 +131,16 @@ TEST_P(ReductionMeterAtScale, FillHangsFromTheTopWithTheReductionBelow) {
         g.Draw(g.GetBounds());
         EXPECT_EQ(bleed->valueString(), c.bleedText) << c.value;
         EXPECT_EQ(feedback->valueString(), c.feedbackText) << c.value;
-        EXPECT_FALSE(noInk(g, IRECT(107, 386, 189, 406))) << c.value;  // the value row shows its text
+        EXPECT_FALSE(noInk(g, IRECT(107, 386, 189, 406))) << c.value; // the value row shows its text
         // Inside the bar, clear of its outline and quarter lines (at 325.25, 345.5, 365.75).
         for (const float y : {310.f, 335.f, 355.f, 375.f, 383.f}) {
             EXPECT_PIXEL(g, 148, y, y < c.fillTo ? fill : bg) << " value " << c.value;
             EXPECT_PIXEL(g, 230, y, y < c.fillTo ? fill : bg) << " value " << c.value;
         }
         if (c.fillTo >= 346.f || c.fillTo <= 345.f) {
-            EXPECT_PIXEL(g, 148, 345.5f, over(kLine, c.fillTo >= 346.f ? fill : bg));  // the half line
+            EXPECT_PIXEL(g, 148, 345.5f, over(kLine, c.fillTo >= 346.f ? fill : bg)); // the half line
         }
-        EXPECT_PIXEL(g, 140.5f, 355, over(kLine, c.fillTo > 356.f ? fill : bg));  // the outline
+        EXPECT_PIXEL(g, 140.5f, 355, over(kLine, c.fillTo > 356.f ? fill : bg)); // the outline
         EXPECT_PIXEL(g, 139.5f, 355, COLOR_BLACK);
     }
 }

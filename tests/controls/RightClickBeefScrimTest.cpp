@@ -56,8 +56,8 @@ TEST(RightClickable, ARightClickOnAWrappedReadoutNeverReachesTheHostMenu) {
     for (const IMouseMod& mod : {kRight, kControlLeft}) {
         SCOPED_TRACE(mod.R ? "right button" : "control and left button");
         Scene s;
-        auto* readout = s.g.AttachControl(new RightClickable<ICaptionControl>(s.recorder(), r, kHighPass, caption,
-                                                                               COLOR_TRANSPARENT, true));
+        auto* readout = s.g.AttachControl(
+            new RightClickable<ICaptionControl>(s.recorder(), r, kHighPass, caption, COLOR_TRANSPARENT, true));
         EXPECT_EQ(readout->NVals(), 2);
         EXPECT_EQ(readout->GetParamIdx(1), kNoParameter);
         s.g.OnMouseDown(48, 451, mod);
@@ -76,7 +76,8 @@ TEST(RightClickable, ARightClickOnAWrappedReadoutNeverReachesTheHostMenu) {
     {
         SCOPED_TRACE("a left click is the readout's own: its text entry");
         Scene s;
-        s.g.AttachControl(new RightClickable<ICaptionControl>(s.recorder(), r, kHighPass, caption, COLOR_TRANSPARENT, true));
+        s.g.AttachControl(
+            new RightClickable<ICaptionControl>(s.recorder(), r, kHighPass, caption, COLOR_TRANSPARENT, true));
         click(s.g, 48, 451);
         EXPECT_TRUE(s.g.IsTextEntryOpen());
         EXPECT_EQ(s.dlg.count("rightclick"), 0);
@@ -105,9 +106,9 @@ TEST(RightClickable, ASwitchFlipsOnALeftClickOnlyUnlessItHasNoHook) {
 
 TEST(RightClickable, ADoubleClickReturnsTheValueToItsDefault) {
     Scene s;
-    auto* readout = s.g.AttachControl(new RightClickable<ICaptionControl>(
-        s.recorder(), IRECT(8, 444, 88, 458), kHighPass, IText(12.5f, COLOR_WHITE, "Roboto-Regular"), COLOR_TRANSPARENT,
-        true));
+    auto* readout = s.g.AttachControl(
+        new RightClickable<ICaptionControl>(s.recorder(), IRECT(8, 444, 88, 458), kHighPass,
+                                            IText(12.5f, COLOR_WHITE, "Roboto-Regular"), COLOR_TRANSPARENT, true));
     s.dlg.GetParam(kHighPass)->Set(300.0);
     readout->SetValue(s.dlg.GetParam(kHighPass)->GetNormalized());
     // The first press opens the readout's entry; the double click drops it.
@@ -126,10 +127,10 @@ const IRECT kBeef(435, 376, 517, 390);
 
 BeefSelectControl* makeBeef(IGraphics& g) {
     const IText letter(10.f, COLOR_WHITE, "Roboto-Regular");
-    return static_cast<BeefSelectControl*>(
-        g.AttachControl(new BeefSelectControl(kBeef, kBeefKnob, kAccent, IText(14.f, IColor(255, 250, 250, 250), "Roboto-Regular"),
-                                              letter, letter.WithFGColor(COLOR_BLACK), 12.f, 2.f),
-                        kCtrlTagBeefSelect));
+    return static_cast<BeefSelectControl*>(g.AttachControl(
+        new BeefSelectControl(kBeef, kBeefKnob, kAccent, IText(14.f, IColor(255, 250, 250, 250), "Roboto-Regular"),
+                              letter, letter.WithFGColor(COLOR_BLACK), 12.f, 2.f),
+        kCtrlTagBeefSelect));
 }
 
 TEST(BeefSelect, OnlyTheUnselectedButtonSendsAValue) {
@@ -140,16 +141,13 @@ TEST(BeefSelect, OnlyTheUnselectedButtonSendsAValue) {
     struct Step {
         const char* name;
         float x, y;
-        double value;  // "BEEF Knob" after the click
-        int sends;     // sends so far
+        double value; // "BEEF Knob" after the click
+        int sends;    // sends so far
     };
     const Step steps[] = {
-        {"H selects High", 511, 383, 1.0, 1},
-        {"H again sends nothing", 511, 383, 1.0, 1},
-        {"the title does nothing", 476, 383, 1.0, 1},
-        {"just right of the L button does nothing", 447, 383, 1.0, 1},
-        {"L selects Low", 436, 377, 0.0, 2},
-        {"L again sends nothing", 441, 388.9f, 0.0, 2},
+        {"H selects High", 511, 383, 1.0, 1},         {"H again sends nothing", 511, 383, 1.0, 1},
+        {"the title does nothing", 476, 383, 1.0, 1}, {"just right of the L button does nothing", 447, 383, 1.0, 1},
+        {"L selects Low", 436, 377, 0.0, 2},          {"L again sends nothing", 441, 388.9f, 0.0, 2},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -158,7 +156,7 @@ TEST(BeefSelect, OnlyTheUnselectedButtonSendsAValue) {
         EXPECT_EQ(s.dlg.count("send 21"), step.sends);
     }
     click(s.g, 511, 383);
-    s.g.OnMouseDblClick(476, 383, kLeft);  // the toolkit's default: back to "Low"
+    s.g.OnMouseDblClick(476, 383, kLeft); // the toolkit's default: back to "Low"
     s.g.OnMouseUp(476, 383, kLeft);
     EXPECT_EQ(s.dlg.value(kBeefKnob), 0.0);
 }
@@ -173,8 +171,10 @@ TEST(BeefSelect, TheChoiceRebindsTheSaturationKnobAndItsReadout) {
     g->RemoveAllControls();
     plug.GetParam(kSaturation)->Set(10.0);
     plug.GetParam(kTopSaturation)->Set(40.0);
-    IControl* knob = g->AttachControl(new IVKnobControl(IRECT(446, 314, 506, 374), kSaturation), kCtrlTagSaturationKnob);
-    IControl* readout = g->AttachControl(new ICaptionControl(IRECT(435, 390, 517, 402), kSaturation), kCtrlTagSaturationValue);
+    IControl* knob =
+        g->AttachControl(new IVKnobControl(IRECT(446, 314, 506, 374), kSaturation), kCtrlTagSaturationKnob);
+    IControl* readout =
+        g->AttachControl(new ICaptionControl(IRECT(435, 390, 517, 402), kSaturation), kCtrlTagSaturationValue);
     makeBeef(*g);
     struct Choice {
         float x;
@@ -234,11 +234,11 @@ TEST_P(ScrimPixels, ItDarkensTheBodyWhileTheBypassIsOnAndTakesNoMouse) {
 
     s.g.Draw(s.g.GetBounds());
     EXPECT_TRUE(colourNear(pixelAt(s.g, 130, 230), kBackground));
-    click(s.g, 470, 59);  // the bypass switch turns the scrim on at once
+    click(s.g, 470, 59); // the bypass switch turns the scrim on at once
     s.g.Draw(s.g.GetBounds());
     const IColor dark = over(IColor(179, 10, 10, 10), kBackground);
     EXPECT_TRUE(colourNear(pixelAt(s.g, 130, 230), dark));
-    EXPECT_TRUE(colourNear(pixelAt(s.g, 130, 75.5f), kBackground));  // the title row stays clear
+    EXPECT_TRUE(colourNear(pixelAt(s.g, 130, 75.5f), kBackground)); // the title row stays clear
     EXPECT_TRUE(colourNear(pixelAt(s.g, 470, 59), kBackground));
 
     // Clicks and hovering still reach the controls beneath.

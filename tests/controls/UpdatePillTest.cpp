@@ -86,8 +86,7 @@ TEST(UpdatePill, WithoutANoticeItIsEmptyAndClicksPassThrough) {
     EXPECT_TRUE(s.pill->pill().Empty());
     EXPECT_EQ(s.pill->pillText(), "");
     for (float x = kBounds.L; x < kBounds.R; x += 7.f)
-        for (float y = kBounds.T; y < kBounds.B; y += 4.f)
-            ASSERT_FALSE(s.pill->IsHit(x, y)) << x << "," << y;
+        for (float y = kBounds.T; y < kBounds.B; y += 4.f) ASSERT_FALSE(s.pill->IsHit(x, y)) << x << "," << y;
     click(s.g, 400, 59);
     EXPECT_EQ(s.below->downs, 1);
     EXPECT_TRUE(s.g.GetOpenedURLs().empty());
@@ -183,7 +182,7 @@ TEST_P(UpdatePillPixels, FillFollowsTheHoverAndTheCursorWithIt) {
     const float x = p.L + 3.f, y = p.MH();
     s.g.Draw(s.g.GetBounds());
     EXPECT_TRUE(colourNear(pixelAt(s.g, x, y), kPill));
-    EXPECT_TRUE(colourNear(pixelAt(s.g, x, p.T + 1.f), kBackground));  // the trimmed top
+    EXPECT_TRUE(colourNear(pixelAt(s.g, x, p.T + 1.f), kBackground)); // the trimmed top
     EXPECT_TRUE(colourNear(pixelAt(s.g, p.L - 2.f, y), kBackground));
 
     hover(s.g, x, y);
@@ -192,7 +191,7 @@ TEST_P(UpdatePillPixels, FillFollowsTheHoverAndTheCursorWithIt) {
     s.g.Draw(s.g.GetBounds());
     EXPECT_TRUE(colourNear(pixelAt(s.g, x, y), kPillHover));
 
-    hover(s.g, 100, 300);  // off the pill and off the control
+    hover(s.g, 100, 300); // off the pill and off the control
     EXPECT_FALSE(s.pill->hovered());
     EXPECT_EQ(s.g.GetMouseCursor(), ECursor::ARROW);
     s.g.Draw(s.g.GetBounds());

@@ -63,7 +63,9 @@ TEST(ParseTypedValue, ReadsSignBlanksAndEitherSeparator) {
     const double lo = -100, hi = 100;
     const Case cases[] = {
         {"-30", lo, hi, -30.0},
-        {"\xE2\x88\x92" "30", lo, hi, -30.0},  // U+2212 MINUS SIGN
+        {"\xE2\x88\x92"
+         "30",
+         lo, hi, -30.0}, // U+2212 MINUS SIGN
         {"- 30 dB", lo, hi, -30.0},
         {"\t +7 ", lo, hi, 7.0},
         {"-32,5", lo, hi, -32.5},
@@ -72,7 +74,7 @@ TEST(ParseTypedValue, ReadsSignBlanksAndEitherSeparator) {
         {".25", lo, hi, 0.25},
         {"5,", lo, hi, 5.0},
         {"5.x", lo, hi, 5.0},
-        {"1e3", lo, hi, 1.0},  // no exponent
+        {"1e3", lo, hi, 1.0}, // no exponent
         {"1,2,3", lo, hi, 1.2},
         {"--5", lo, hi, std::nullopt},
         {"+-5", lo, hi, std::nullopt},
@@ -102,10 +104,9 @@ TEST(VoiceFloorHandle, OffIsTheWordAloneBetweenBlanks) {
         const char* text;
         bool off;
     };
-    const Case cases[] = {{"off", true},  {" \tOFF \n", true}, {"Off", true},   {"off!", false}, {"of", false},
+    const Case cases[] = {{"off", true},   {" \tOFF \n", true}, {"Off", true},  {"off!", false}, {"of", false},
                           {"o ff", false}, {"", false},         {"   ", false}, {"offf", false}, {"-80", false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(VoiceFloorHandle::isOff(c.text), c.off) << '"' << c.text << '"';
+    for (const Case& c : cases) EXPECT_EQ(VoiceFloorHandle::isOff(c.text), c.off) << '"' << c.text << '"';
 }
 
 TEST(VoiceFloorHandle, APressNearThePointerGrabsItElsewhereTheFloorJumps) {
@@ -113,7 +114,7 @@ TEST(VoiceFloorHandle, APressNearThePointerGrabsItElsewhereTheFloorJumps) {
     // Floor -50 dB: pointer at y 293.33.
     ASSERT_EQ(s.dlg.value(kVoiceFloor), -50.0);
     s.g.OnMouseDown(83, 290, kLeft);
-    EXPECT_EQ(s.dlg.value(kVoiceFloor), -50.0);  // no jump
+    EXPECT_EQ(s.dlg.value(kVoiceFloor), -50.0); // no jump
     EXPECT_EQ(s.dlg.count("send"), 0);
     // The pointer stays 3.33 below the mouse: at mouse y 250 it sits at 253.33, -35 dB.
     s.g.OnMouseMove(83, 250, kLeft);
@@ -172,7 +173,7 @@ TEST_P(VoiceFloorAtScale, DrawsDashedLinePointerAndLabel) {
     EXPECT_PIXEL(g, 86, 250.5f, kAccent);
     EXPECT_PIXEL(g, 86, 243, COLOR_BLACK);
     EXPECT_PIXEL(g, 91, 250.5f, COLOR_BLACK);
-    EXPECT_PIXEL(g, 26, 123, COLOR_BLACK);  // no label while not hovered
+    EXPECT_PIXEL(g, 26, 123, COLOR_BLACK); // no label while not hovered
 
     // Hovered: the label over the meter's readout row.
     g.OnMouseMove(86, 250, IMouseMod());
@@ -196,10 +197,10 @@ INSTANTIATE_TEST_SUITE_P(Scales, VoiceFloorAtScale, ::testing::Values(1.f, 2.f),
 TEST(VoiceFloorHandle, TheMeterKeepsTheTrackAndItsLeftSide) {
     struct Case {
         float x;
-        const char* gets;  // "meter", "handle" or "none"
+        const char* gets; // "meter", "handle" or "none"
     };
     // Track 58..74: the handle from 74 (its right edge) to the control's right side.
-    const Case cases[] = {{56, "meter"}, {66, "meter"}, {73.9f, "meter"}, {74, "handle"},
+    const Case cases[] = {{56, "meter"},  {66, "meter"},      {73.9f, "meter"}, {74, "handle"},
                           {83, "handle"}, {106.9f, "handle"}, {40, "none"}};
     for (const Case& c : cases) {
         HandleScene s(1.f, true);
@@ -243,11 +244,21 @@ TEST(VoiceFloorHandle, DoubleClickShowsOffOrTheValueInTheLabelRow) {
 TEST(VoiceFloorHandle, TypedFloorsAreOneGestureEach) {
     struct Case {
         const char* text;
-        double db;  // NAN: unchanged, nothing sent
+        double db; // NAN: unchanged, nothing sent
     };
     const Case cases[] = {
-        {"-30", -30},     {"\xE2\x88\x92" "30", -30}, {"- 30 dB", -30}, {"30", 0},      {"-90", -80},
-        {"-32,5", -32.5}, {"  OFF ", -80},            {"off!", NAN},    {"dB", NAN},    {"-", NAN},
+        {"-30", -30},
+        {"\xE2\x88\x92"
+         "30",
+         -30},
+        {"- 30 dB", -30},
+        {"30", 0},
+        {"-90", -80},
+        {"-32,5", -32.5},
+        {"  OFF ", -80},
+        {"off!", NAN},
+        {"dB", NAN},
+        {"-", NAN},
         {"", NAN},
     };
     for (const Case& c : cases) {
@@ -287,7 +298,7 @@ TEST(SendTypedValue, RefreshesTheSlotBoundToTheParameterInEveryControl) {
     const double inputBefore = other->GetValue(0);
     ASSERT_TRUE(typed_value::sendTypedValue(*handle, kVoiceFloor, "-30 dB"));
     const double expected = dlg.GetParam(kVoiceFloor)->ToNormalized(-30);
-    EXPECT_EQ(dlg.calls, (std::vector<std::string>{"begin 13", "send 13", "end 13"}));  // no second send
+    EXPECT_EQ(dlg.calls, (std::vector<std::string>{"begin 13", "send 13", "end 13"})); // no second send
     EXPECT_DOUBLE_EQ(other->GetValue(1), expected);
     EXPECT_DOUBLE_EQ(other->GetValue(0), inputBefore);
     EXPECT_DOUBLE_EQ(handle->GetValue(0), expected);

@@ -24,8 +24,7 @@ std::vector<std::uint8_t> stateOf(const BrackmooreDeFeedback& plug) {
 std::size_t fileCount(const fs::path& folder) {
     std::size_t n = 0;
     std::error_code ec;
-    for (auto it = fs::directory_iterator(folder, ec); it != fs::directory_iterator(); ++it)
-        ++n;
+    for (auto it = fs::directory_iterator(folder, ec); it != fs::directory_iterator(); ++it) ++n;
     return n;
 }
 
@@ -275,8 +274,7 @@ TEST_F(PresetTest, ApplyingTellsTheHostInFourFullPasses) {
     resetAll();
 
     ASSERT_NE(plug.OpenWindow(nullptr, nullptr), nullptr);
-    for (int i = 0; i < kNumParams; ++i)
-        plug.GetUI()->AttachControl(new RecordingControl(i, log));
+    for (int i = 0; i < kNumParams; ++i) plug.GetUI()->AttachControl(new RecordingControl(i, log));
     log.clear();
     handler.performed.clear();
 
@@ -284,25 +282,21 @@ TEST_F(PresetTest, ApplyingTellsTheHostInFourFullPasses) {
 
     Log expected;
     for (const char* pass : {"begin ", "perform ", "end ", "editor "})
-        for (int i = 0; i < kNumParams; ++i)
-            expected.push_back(pass + std::to_string(i));
+        for (int i = 0; i < kNumParams; ++i) expected.push_back(pass + std::to_string(i));
     // The state reader's recall already refreshed the editor; the host hears
     // about the preset only afterwards.
     const auto firstBegin = std::find(log.begin(), log.end(), "begin 0");
-    for (auto it = log.begin(); it != firstBegin; ++it)
-        EXPECT_EQ(it->rfind("editor ", 0), 0u) << *it;
+    for (auto it = log.begin(); it != firstBegin; ++it) EXPECT_EQ(it->rfind("editor ", 0), 0u) << *it;
     EXPECT_EQ(Log(firstBegin, log.end()), expected);
     ASSERT_EQ(handler.performed.size(), static_cast<std::size_t>(kNumParams));
-    for (int i = 0; i < kNumParams; ++i)
-        EXPECT_DOUBLE_EQ(handler.performed[i], plug.GetParam(i)->GetNormalized()) << i;
+    for (int i = 0; i < kNumParams; ++i) EXPECT_DOUBLE_EQ(handler.performed[i], plug.GetParam(i)->GetNormalized()) << i;
     plug.CloseWindow();
 }
 
 TEST_F(PresetTest, FullNameSlotsFailWithoutTouchingOtherPresets) {
     const std::vector<std::uint8_t> state = stateOf(plug);
     writePresetFile("X.tmbpreset", "Other", state);
-    for (int i = 1; i <= 999; ++i)
-        writePresetFile("X-" + std::to_string(i) + ".tmbpreset", "Other", state);
+    for (int i = 1; i <= 999; ++i) writePresetFile("X-" + std::to_string(i) + ".tmbpreset", "Other", state);
     const std::string lastBefore = readAll(home.presets() / "X-999.tmbpreset");
 
     plug.savePresetAs("Current");

@@ -39,16 +39,12 @@ public:
     }
     Steinberg::uint32 addRef() override { return ++refs_; }
     Steinberg::uint32 release() override { return --refs_; }
-    Steinberg::tresult beginEdit(Steinberg::Vst::ParamID id) override {
-        return add("begin " + std::to_string(id));
-    }
+    Steinberg::tresult beginEdit(Steinberg::Vst::ParamID id) override { return add("begin " + std::to_string(id)); }
     Steinberg::tresult performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue v) override {
         performed.push_back(v);
         return add("perform " + std::to_string(id));
     }
-    Steinberg::tresult endEdit(Steinberg::Vst::ParamID id) override {
-        return add("end " + std::to_string(id));
-    }
+    Steinberg::tresult endEdit(Steinberg::Vst::ParamID id) override { return add("end " + std::to_string(id)); }
     Steinberg::tresult restartComponent(Steinberg::int32 flags) override {
         return add("restart " + std::to_string(flags));
     }
@@ -85,13 +81,11 @@ protected:
     }
 
     void resetAll() {
-        for (int i = 0; i < plug.NParams(); ++i)
-            plug.GetParam(i)->SetToDefault();
+        for (int i = 0; i < plug.NParams(); ++i) plug.GetParam(i)->SetToDefault();
     }
 
     // Writes a preset file holding state under name, as the store would.
-    void writePresetFile(const std::string& fileName, const std::string& name,
-                         const std::vector<std::uint8_t>& state) {
+    void writePresetFile(const std::string& fileName, const std::string& name, const std::vector<std::uint8_t>& state) {
         fs::create_directories(home.presets());
         std::ofstream(home.presets() / fileName, std::ios::binary)
             << brackmoore::presets::presetText(brackmoore::offline::kPresetFormat, name, state);

@@ -103,8 +103,7 @@ protected:
         int64 count = -1;
         EXPECT_EQ(m.attributes.getInt("count", count), kResultOk);
         std::vector<std::string> names;
-        for (int64 i = 0; i < count; ++i)
-            names.push_back(m.attributes.text(("name." + std::to_string(i)).c_str()));
+        for (int64 i = 0; i < count; ++i) names.push_back(m.attributes.text(("name." + std::to_string(i)).c_str()));
         return names;
     }
 };

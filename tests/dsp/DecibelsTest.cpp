@@ -10,9 +10,13 @@ using namespace brackmoore::dsp;
 
 // A double must never reach a float conversion and be rounded on the way.
 template <typename T>
-constexpr bool dbToGainTakes = requires(T v) { dbToGain(v); };
+constexpr bool dbToGainTakes = requires(T v) {
+    dbToGain(v);
+};
 template <typename T>
-constexpr bool powerToDbTakes = requires(T v) { powerToDb(v); };
+constexpr bool powerToDbTakes = requires(T v) {
+    powerToDb(v);
+};
 static_assert(dbToGainTakes<float> && !dbToGainTakes<double>);
 static_assert(powerToDbTakes<float> && !powerToDbTakes<double>);
 
@@ -22,8 +26,14 @@ struct Level {
 };
 
 const Level kLevels[] = {
-    {0.0f, 1.0},     {20.0f, 10.0},   {-20.0f, 0.1},  {-40.0f, 0.01}, {6.0206f, 2.0},
-    {-6.0206f, 0.5}, {-96.0f, 1.58489319246e-5},       {24.0f, 15.8489319246},
+    {0.0f, 1.0},
+    {20.0f, 10.0},
+    {-20.0f, 0.1},
+    {-40.0f, 0.01},
+    {6.0206f, 2.0},
+    {-6.0206f, 0.5},
+    {-96.0f, 1.58489319246e-5},
+    {24.0f, 15.8489319246},
 };
 
 TEST(Decibels, LevelsMatchTheirGainPowerAndRootGain) {

@@ -42,25 +42,27 @@ double reference(Fn f, double x) {
 struct Case {
     Fn fn;
     float lo, hi;
-    double relative;  // allowed error relative to max(|f(x)|, floor)
+    double relative; // allowed error relative to max(|f(x)|, floor)
     double floor;
 };
 
 // Each function over the range the stages feed it, against double precision.
 TEST(VectorMath, EachFunctionIsWithinAFewUlpOverItsRange) {
-    if (!brackmoore::dsp::processorHasAvx2()) GTEST_SKIP() << "no AVX2 on this machine";
+    if (!brackmoore::dsp::processorHasAvx2())
+        GTEST_SKIP() << "no AVX2 on this machine";
     const Case cases[] = {
-        {Fn::exp, -87.0f, 88.0f, 4e-7, 0.0},     {Fn::log, 1e-12f, 1e12f, 4e-7, 1e-3},
-        {Fn::tanh, -12.0f, 12.0f, 4e-7, 1e-30},  {Fn::sigmoid, -80.0f, 80.0f, 6e-7, 1e-30},
-        {Fn::sin, -200.0f, 200.0f, 3e-7, 1.0},   {Fn::cos, -200.0f, 200.0f, 3e-7, 1.0},
+        {Fn::exp, -87.0f, 88.0f, 4e-7, 0.0},    {Fn::log, 1e-12f, 1e12f, 4e-7, 1e-3},
+        {Fn::tanh, -12.0f, 12.0f, 4e-7, 1e-30}, {Fn::sigmoid, -80.0f, 80.0f, 6e-7, 1e-30},
+        {Fn::sin, -200.0f, 200.0f, 3e-7, 1.0},  {Fn::cos, -200.0f, 200.0f, 3e-7, 1.0},
     };
     for (const Case& c : cases) {
         const int n = 80000;
         std::vector<float> x(n), y(n);
         for (int i = 0; i < n; ++i) {
             const double t = static_cast<double>(i) / (n - 1);
-            x[i] = c.fn == Fn::log ? static_cast<float>(std::exp(std::log(c.lo) + t * (std::log(c.hi) - std::log(c.lo))))
-                                   : static_cast<float>(c.lo + t * (c.hi - c.lo));
+            x[i] = c.fn == Fn::log
+                       ? static_cast<float>(std::exp(std::log(c.lo) + t * (std::log(c.hi) - std::log(c.lo))))
+                       : static_cast<float>(c.lo + t * (c.hi - c.lo));
         }
         for (int i = 0; i < n; i += 8) apply(c.fn, &x[i], &y[i]);
         double worst = 0.0;
@@ -69,13 +71,13 @@ TEST(VectorMath, EachFunctionIsWithinAFewUlpOverItsRange) {
             const double err = std::fabs(y[i] - r) / std::max(std::fabs(r), c.floor);
             worst = std::max(worst, err);
         }
-        EXPECT_LE(worst, c.relative)
-            << "function " << static_cast<int>(c.fn);
+        EXPECT_LE(worst, c.relative) << "function " << static_cast<int>(c.fn);
     }
 }
 
 TEST(VectorMath, NanStaysNanAndLogOfZeroIsMinusInfinity) {
-    if (!brackmoore::dsp::processorHasAvx2()) GTEST_SKIP() << "no AVX2 on this machine";
+    if (!brackmoore::dsp::processorHasAvx2())
+        GTEST_SKIP() << "no AVX2 on this machine";
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float in[8] = {nan, nan, nan, nan, nan, nan, 0.0f, -1.0f};
     for (Fn f : {Fn::exp, Fn::log, Fn::tanh, Fn::sigmoid, Fn::sin, Fn::cos}) {

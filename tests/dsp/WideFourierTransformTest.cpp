@@ -39,7 +39,8 @@ double rmsDb(const std::vector<float>& a, const std::vector<float>& b) {
 // scaling, differing by rounding only; the imaginary parts of bins 0 and N/2
 // are ignored by both inverses.
 TYPED_TEST(WideFourierTransformTest, AgreesWithThePlainTransformToRounding) {
-    if (!brackmoore::dsp::processorHasAvx2()) GTEST_SKIP() << "no AVX2 on this machine";
+    if (!brackmoore::dsp::processorHasAvx2())
+        GTEST_SKIP() << "no AVX2 on this machine";
     constexpr std::size_t N = TypeParam::kSize, B = N / 2 + 1;
     auto plain = std::make_unique<typename TypeParam::Plain>();
     auto wide = std::make_unique<typename TypeParam::Wide>();
@@ -64,7 +65,8 @@ TYPED_TEST(WideFourierTransformTest, AgreesWithThePlainTransformToRounding) {
 
 // A single tone lands in its own bin with the full amplitude.
 TYPED_TEST(WideFourierTransformTest, ToneLandsInItsBinAndRoundTrips) {
-    if (!brackmoore::dsp::processorHasAvx2()) GTEST_SKIP() << "no AVX2 on this machine";
+    if (!brackmoore::dsp::processorHasAvx2())
+        GTEST_SKIP() << "no AVX2 on this machine";
     constexpr std::size_t N = TypeParam::kSize, B = N / 2 + 1;
     auto wide = std::make_unique<typename TypeParam::Wide>();
     std::vector<float> x(N), re(B), im(B), y(N);

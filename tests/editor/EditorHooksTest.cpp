@@ -79,24 +79,45 @@ std::string preferencesText() { return readAll(brackmoore::files::preferencesFil
 
 TEST(SettingsMenuHooks, TheItemsShowThePluginsStateOfTheMoment) {
     SettingsMenu m;
-    EXPECT_EQ(describe(m.openMenu()),
-              (std::vector<std::string>{"Input: auto [x]", "Input: left channel only", "---", "Write diagnostic log",
-                                        "---", "Window 0.75x", "Window 1x [x]", "Window 1.25x", "Window 1.5x",
-                                        "Window 2x", "---", "Green", "Red", "Orange", "Blue", "Purple",
-                                        "DAW color [x]", "---", "Check for updates [x]", "---",
-                                        "Tamberly 0.13.0 (off)"}));
+    EXPECT_EQ(describe(m.openMenu()), (std::vector<std::string>{"Input: auto [x]",
+                                                                "Input: left channel only",
+                                                                "---",
+                                                                "Write diagnostic log",
+                                                                "---",
+                                                                "Window 0.75x",
+                                                                "Window 1x [x]",
+                                                                "Window 1.25x",
+                                                                "Window 1.5x",
+                                                                "Window 2x",
+                                                                "---",
+                                                                "Green",
+                                                                "Red",
+                                                                "Orange",
+                                                                "Blue",
+                                                                "Purple",
+                                                                "DAW color [x]",
+                                                                "---",
+                                                                "Check for updates [x]",
+                                                                "---",
+                                                                "Tamberly 0.13.0 (off)"}));
     m.ui->DismissPopupMenu();
 
     const struct {
         const char* what;
         int input;
         bool log;
-        int width, height;  // the pending window size the editor reopens at
+        int width, height; // the pending window size the editor reopens at
         int accent;
         bool updates;
         std::vector<std::string> ticked;
     } cases[] = {
-        {"left channel, logging, 1.25x, blue, no update check", 1, true, 678, 595, 3, false,
+        {"left channel, logging, 1.25x, blue, no update check",
+         1,
+         true,
+         678,
+         595,
+         3,
+         false,
          {"Input: left channel only", "Write diagnostic log", "Window 1.25x", "Blue"}},
         {"0.75x, purple", 0, false, 407, 357, 4, true, {"Input: auto", "Window 0.75x", "Purple", "Check for updates"}},
         {"2x, green", 0, false, 1084, 952, 0, true, {"Input: auto", "Window 2x", "Green", "Check for updates"}},
@@ -235,8 +256,7 @@ TEST(PresetBarHooks, ThePresetBarReachesThePluginsPresets) {
     ASSERT_NE(bar, nullptr);
     auto names = [&] {
         std::vector<std::string> out;
-        for (const auto& e : bar->refreshNames())
-            out.push_back((e.factory ? "factory " : "user ") + e.name);
+        for (const auto& e : bar->refreshNames()) out.push_back((e.factory ? "factory " : "user ") + e.name);
         return out;
     };
     EXPECT_EQ(names(), std::vector<std::string>{"factory Live vocals"});

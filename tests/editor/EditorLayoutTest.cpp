@@ -35,13 +35,13 @@
 
 using namespace tamberly::test;
 using namespace brackmoore::controls;
+using brackmoore::editor::logoRect;
 using iplug::igraphics::EAlign;
 using iplug::igraphics::ICaptionControl;
 using iplug::igraphics::IPanelControl;
 using iplug::igraphics::ISVGControl;
 using iplug::igraphics::IText;
 using iplug::igraphics::ITextControl;
-using brackmoore::editor::logoRect;
 
 namespace {
 
@@ -189,8 +189,7 @@ TEST(EditorLayout, EveryControlUnderItsTagParameterAndRectangle) {
     EXPECT_EQ(tagged, 43);
     const auto expected = untaggedInventory();
     ASSERT_EQ(untagged.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        expectControl(*untagged[i], expected[i]);
+    for (std::size_t i = 0; i < expected.size(); ++i) expectControl(*untagged[i], expected[i]);
     EXPECT_EQ(ui.GetControl(1), untagged[0]) << "the corner handle is attached first";
     EXPECT_EQ(ui.GetControl(ui.NControls() - 1), ui.GetControlWithTag(kCtrlTagScrim)) << "the scrim draws last";
 
@@ -200,8 +199,7 @@ TEST(EditorLayout, EveryControlUnderItsTagParameterAndRectangle) {
         EXPECT_STREQ(str(untagged[6 + 4 * i]), scale[i]);
     }
     const char* heads[] = {"INPUT", "DE-BLEED", "DE-FEEDBACK", "ADD AIR", "RIDE", "OUTPUT"};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_STREQ(str(ui.GetControlWithTag(kCtrlTagColumnHead + i)), heads[i]);
+    for (int i = 0; i < 6; ++i) EXPECT_STREQ(str(ui.GetControlWithTag(kCtrlTagColumnHead + i)), heads[i]);
     EXPECT_STREQ(str(ui.GetControlWithTag(kCtrlTagGainCaption)), "GAIN");
     EXPECT_STREQ(str(ui.GetControlWithTag(kCtrlTagFreqCaption)), "FREQ");
     EXPECT_STREQ(str(ui.GetControlWithTag(kCtrlTagRangeCaption)), "RANGE");
@@ -321,8 +319,15 @@ TEST(EditorLayout, TheTitleEndsBeforeTheUpdatePillAndNeverDrawsPastIt) {
 TEST(EditorLayout, TheLogoRectangleFollowsTheDrawingsAspect) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(logoRect(200, 40), IRECT(226, 442, 316, 460));
-    for (auto [w, h] : {std::pair{0.f, 40.f}, {200.f, 0.f}, {-200.f, 40.f}, {200.f, -40.f}, {inf, 40.f},
-                        {200.f, inf}, {nan, 40.f}, {200.f, nan}, {3e38f, 1e-38f}})
+    for (auto [w, h] : {std::pair{0.f, 40.f},
+                        {200.f, 0.f},
+                        {-200.f, 40.f},
+                        {200.f, -40.f},
+                        {inf, 40.f},
+                        {200.f, inf},
+                        {nan, 40.f},
+                        {200.f, nan},
+                        {3e38f, 1e-38f}})
         EXPECT_FALSE(logoRect(w, h)) << w << " x " << h;
 
     EditorFixture f(ResourceFolder::Logo::Given, svgOfSize("200", "40"));
@@ -391,8 +396,10 @@ TEST(EditorLayout, RightClicksOnTheFilterSwitchesAndValuesOpenTheirBandsSlopeMen
     const struct {
         int tag;
         const char* ticked;
-    } cases[] = {{kCtrlTagHighPassSwitch, "12 dB/oct"}, {kCtrlTagHighPassValue, "12 dB/oct"},
-                 {kCtrlTagLowPassSwitch, "48 dB/oct"}, {kCtrlTagLowPassValue, "48 dB/oct"}};
+    } cases[] = {{kCtrlTagHighPassSwitch, "12 dB/oct"},
+                 {kCtrlTagHighPassValue, "12 dB/oct"},
+                 {kCtrlTagLowPassSwitch, "48 dB/oct"},
+                 {kCtrlTagLowPassValue, "48 dB/oct"}};
     for (const auto& c : cases) {
         const IRECT r = f.ui->GetControlWithTag(c.tag)->GetRECT();
         f.ui->OnMouseDown(r.MW(), r.MH(), iplug::igraphics::IMouseMod(false, true));
@@ -423,10 +430,10 @@ TEST(EditorLayout, ARebuildWithANewAccentRecoloursEveryAccentPart) {
     plug.OnIdle();
     const IColor green(255, 21, 232, 121), blue(255, 0, 184, 255);
 
-    const int tags[] = {kCtrlTagInputMeter, kCtrlTagVoiceFloor,      kCtrlTagRideMeter,   kCtrlTagBleedSlider,
-                        kCtrlTagFeedbackSlider, kCtrlTagAirSlider,   kCtrlTagInputKnob,   kCtrlTagAirFreqKnob,
+    const int tags[] = {kCtrlTagInputMeter,       kCtrlTagVoiceFloor,     kCtrlTagRideMeter,  kCtrlTagBleedSlider,
+                        kCtrlTagFeedbackSlider,   kCtrlTagAirSlider,      kCtrlTagInputKnob,  kCtrlTagAirFreqKnob,
                         kCtrlTagRideStrengthKnob, kCtrlTagSaturationKnob, kCtrlTagBypassPill, kCtrlTagHighPassSwitch,
-                        kCtrlTagLowPassSwitch, kCtrlTagBandStrip,    kCtrlTagBeefSelect};
+                        kCtrlTagLowPassSwitch,    kCtrlTagBandStrip,      kCtrlTagBeefSelect};
     auto expectHue = [&](const IColor& now, const IColor& before) {
         f.draw();
         for (int tag : tags) {

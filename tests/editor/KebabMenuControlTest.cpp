@@ -55,17 +55,17 @@ struct MenuState {
 // A menu whose setters write into `log` of the fixture ("input 1", "scale 2", ...).
 struct Menu {
     explicit Menu(const MenuState& s, const char* version = "0.13.0")
-        : state(s),
-          control(s.log ? std::function<bool()>([this] { return *state.log; }) : nullptr,
-                  [this](bool v) {
-                      calls.push_back(std::string("log ") + (v ? "on" : "off"));
-                      if (state.log)
-                          state.log = v;
-                  },
-                  s.scale ? std::function<float()>([this] { return *state.scale; }) : nullptr,
-                  [this](float v) { calls.push_back("scale " + std::to_string(v)); },
-                  s.accent ? std::function<int()>([this] { return *state.accent; }) : nullptr,
-                  [this](int v) { calls.push_back("accent " + std::to_string(v)); }, version) {
+        : state(s), control(
+                        s.log ? std::function<bool()>([this] { return *state.log; }) : nullptr,
+                        [this](bool v) {
+                            calls.push_back(std::string("log ") + (v ? "on" : "off"));
+                            if (state.log)
+                                state.log = v;
+                        },
+                        s.scale ? std::function<float()>([this] { return *state.scale; }) : nullptr,
+                        [this](float v) { calls.push_back("scale " + std::to_string(v)); },
+                        s.accent ? std::function<int()>([this] { return *state.accent; }) : nullptr,
+                        [this](int v) { calls.push_back("accent " + std::to_string(v)); }, version) {
         if (s.input)
             control.setInput([this] { return *state.input; },
                              [this](int v) { calls.push_back("input " + std::to_string(v)); });
@@ -96,19 +96,49 @@ const MenuState kEverything{1, true, 1.2490775f, 5, true};
 
 TEST(SettingsMenu, ListsEverySectionWithItsTicks) {
     Menu m(kEverything);
-    EXPECT_EQ(describe(m.control.menu),
-              (std::vector<std::string>{"Input: auto", "Input: left channel only [x]", "---",
-                                        "Write diagnostic log [x]", "---", "Window 0.75x", "Window 1x",
-                                        "Window 1.25x [x]", "Window 1.5x", "Window 2x", "---", "Green", "Red",
-                                        "Orange", "Blue", "Purple", "DAW color [x]", "---",
-                                        "Check for updates [x]", "---", "Tamberly 0.13.0 (off)"}));
+    EXPECT_EQ(describe(m.control.menu), (std::vector<std::string>{"Input: auto",
+                                                                  "Input: left channel only [x]",
+                                                                  "---",
+                                                                  "Write diagnostic log [x]",
+                                                                  "---",
+                                                                  "Window 0.75x",
+                                                                  "Window 1x",
+                                                                  "Window 1.25x [x]",
+                                                                  "Window 1.5x",
+                                                                  "Window 2x",
+                                                                  "---",
+                                                                  "Green",
+                                                                  "Red",
+                                                                  "Orange",
+                                                                  "Blue",
+                                                                  "Purple",
+                                                                  "DAW color [x]",
+                                                                  "---",
+                                                                  "Check for updates [x]",
+                                                                  "---",
+                                                                  "Tamberly 0.13.0 (off)"}));
     using A = KebabMenuControl::Action;
-    const std::vector<A> expected = {
-        {A::kInput, 0},      {A::kInput, 1},      {},                  {A::kLog, 0},        {},
-        {A::kWindowSize, 0}, {A::kWindowSize, 1}, {A::kWindowSize, 2}, {A::kWindowSize, 3}, {A::kWindowSize, 4},
-        {},                  {A::kAccent, 0},     {A::kAccent, 1},     {A::kAccent, 2},     {A::kAccent, 3},
-        {A::kAccent, 4},     {A::kAccent, 5},     {},                  {A::kUpdates, 0},    {A::kUpdates, 1},
-        {}};
+    const std::vector<A> expected = {{A::kInput, 0},
+                                     {A::kInput, 1},
+                                     {},
+                                     {A::kLog, 0},
+                                     {},
+                                     {A::kWindowSize, 0},
+                                     {A::kWindowSize, 1},
+                                     {A::kWindowSize, 2},
+                                     {A::kWindowSize, 3},
+                                     {A::kWindowSize, 4},
+                                     {},
+                                     {A::kAccent, 0},
+                                     {A::kAccent, 1},
+                                     {A::kAccent, 2},
+                                     {A::kAccent, 3},
+                                     {A::kAccent, 4},
+                                     {A::kAccent, 5},
+                                     {},
+                                     {A::kUpdates, 0},
+                                     {A::kUpdates, 1},
+                                     {}};
     EXPECT_EQ(m.control.actions, expected);
 }
 
@@ -121,11 +151,21 @@ TEST(SettingsMenu, TicksFollowTheGettersOfTheMoment) {
     } cases[] = {
         {"no getters at all", {}, {"Window 1x", "Green"}, "Write diagnostic log"},
         {"input auto, log off", {0, false, 1.f, 0, false}, {"Input: auto", "Window 1x", "Green"}, "Input: auto"},
-        {"scale 1.01 is still 1x", {std::nullopt, false, 1.01f, 3, std::nullopt}, {"Window 1x", "Blue"}, "Write diagnostic log"},
-        {"scale 1.03 ticks no window", {std::nullopt, true, 1.03f, 5, std::nullopt},
-         {"Write diagnostic log", "DAW color"}, "Write diagnostic log"},
-        {"accent 7 ticks no accent", {std::nullopt, false, 0.75f, 7, std::nullopt}, {"Window 0.75x"}, "Write diagnostic log"},
-        {"scale 2", {1, false, 2.f, 4, true}, {"Input: left channel only", "Window 2x", "Purple", "Check for updates"},
+        {"scale 1.01 is still 1x",
+         {std::nullopt, false, 1.01f, 3, std::nullopt},
+         {"Window 1x", "Blue"},
+         "Write diagnostic log"},
+        {"scale 1.03 ticks no window",
+         {std::nullopt, true, 1.03f, 5, std::nullopt},
+         {"Write diagnostic log", "DAW color"},
+         "Write diagnostic log"},
+        {"accent 7 ticks no accent",
+         {std::nullopt, false, 0.75f, 7, std::nullopt},
+         {"Window 0.75x"},
+         "Write diagnostic log"},
+        {"scale 2",
+         {1, false, 2.f, 4, true},
+         {"Input: left channel only", "Window 2x", "Purple", "Check for updates"},
          "Input: auto"},
     };
     for (const auto& c : cases) {
@@ -134,8 +174,7 @@ TEST(SettingsMenu, TicksFollowTheGettersOfTheMoment) {
         EXPECT_STREQ(m.control.menu.GetItemText(0), c.first) << c.what;
         EXPECT_EQ(m.control.menu.NItems(), static_cast<int>(m.control.actions.size())) << c.what;
         bool anyInput = false;
-        for (const auto& a : m.control.actions)
-            anyInput |= a.kind == KebabMenuControl::Action::kInput;
+        for (const auto& a : m.control.actions) anyInput |= a.kind == KebabMenuControl::Action::kInput;
         EXPECT_EQ(anyInput, c.state.input.has_value()) << c.what;
     }
     Menu noVersion({}, nullptr);
@@ -144,12 +183,27 @@ TEST(SettingsMenu, TicksFollowTheGettersOfTheMoment) {
 
 TEST(SettingsMenu, EachChoiceCallsExactlyOneSetter) {
     Menu m(kEverything);
-    const std::vector<std::vector<std::string>> expected = {
-        {"input 0"},        {"input 1"},        {}, {"log off"},        {},
-        {"scale 0.750000"}, {"scale 1.000000"}, {"scale 1.250000"},     {"scale 1.500000"},
-        {"scale 2.000000"}, {},                 {"accent 0"},           {"accent 1"},
-        {"accent 2"},       {"accent 3"},       {"accent 4"},           {"accent 5"},
-        {},                 {"updates 0"},      {"updates 1"},          {}};
+    const std::vector<std::vector<std::string>> expected = {{"input 0"},
+                                                            {"input 1"},
+                                                            {},
+                                                            {"log off"},
+                                                            {},
+                                                            {"scale 0.750000"},
+                                                            {"scale 1.000000"},
+                                                            {"scale 1.250000"},
+                                                            {"scale 1.500000"},
+                                                            {"scale 2.000000"},
+                                                            {},
+                                                            {"accent 0"},
+                                                            {"accent 1"},
+                                                            {"accent 2"},
+                                                            {"accent 3"},
+                                                            {"accent 4"},
+                                                            {"accent 5"},
+                                                            {},
+                                                            {"updates 0"},
+                                                            {"updates 1"},
+                                                            {}};
     ASSERT_EQ(static_cast<int>(expected.size()), m.control.menu.NItems());
     for (int i = 0; i < m.control.menu.NItems(); ++i) {
         m.state.log = true;
@@ -186,8 +240,8 @@ TEST(SettingsMenu, IsAnInvisibleControlThatTheToolkitReportsChoicesTo) {
     FakeDelegate dlg;
     iplug::igraphics::IGraphics g(dlg, 542, 476);
     std::vector<float> scales;
-    auto* menu = new KebabMenuControl(nullptr, nullptr, nullptr, [&](float s) { scales.push_back(s); }, nullptr,
-                                      nullptr, "0.13.0");
+    auto* menu = new KebabMenuControl(
+        nullptr, nullptr, nullptr, [&](float s) { scales.push_back(s); }, nullptr, nullptr, "0.13.0");
     g.AttachControl(menu);
     EXPECT_TRUE(menu->IsHidden());
     EXPECT_TRUE(menu->GetIgnoreMouse());

@@ -35,13 +35,16 @@ struct FakeReaper : IReaperHostApplication {
     Steinberg::uint32 release() override { return --refs; }
 
     static bool getString(reaper::MediaTrack*, const char* parm, char* buf, bool set) {
-        if (set || std::strcmp(parm, "P_NAME") != 0 || !nameCallSucceeds) return false;
+        if (set || std::strcmp(parm, "P_NAME") != 0 || !nameCallSucceeds)
+            return false;
         std::strncpy(buf, name.c_str(), 511);
         return true;
     }
     static double getValue(reaper::MediaTrack*, const char* parm) {
-        if (std::strcmp(parm, "IP_TRACKNUMBER") == 0) return number;
-        if (std::strcmp(parm, "I_CUSTOMCOLOR") == 0) return customColour;
+        if (std::strcmp(parm, "IP_TRACKNUMBER") == 0)
+            return number;
+        if (std::strcmp(parm, "I_CUSTOMCOLOR") == 0)
+            return customColour;
         return 0;
     }
     // Native colours in this fake are 0xBBGGRR.
@@ -53,8 +56,10 @@ struct FakeReaper : IReaperHostApplication {
     void* getReaperApi(const char* f) override {
         if (std::strcmp(f, "GetSetMediaTrackInfo_String") == 0)
             return offerNameFunction ? reinterpret_cast<void*>(&getString) : nullptr;
-        if (std::strcmp(f, "GetMediaTrackInfo_Value") == 0) return reinterpret_cast<void*>(&getValue);
-        if (std::strcmp(f, "ColorFromNative") == 0) return reinterpret_cast<void*>(&fromNative);
+        if (std::strcmp(f, "GetMediaTrackInfo_Value") == 0)
+            return reinterpret_cast<void*>(&getValue);
+        if (std::strcmp(f, "ColorFromNative") == 0)
+            return reinterpret_cast<void*>(&fromNative);
         return nullptr;
     }
     void* getReaperParent(Steinberg::uint32 w) override {
@@ -93,7 +98,8 @@ TEST(HostGlueTest, TrackLabelsFromReaperOrTheChannelContext) {
         FakeReaper::name = c.reaperName;
         FakeReaper::number = c.reaperNumber;
         HostGlue glue;
-        if (c.reaper) glue.bind(&fake);
+        if (c.reaper)
+            glue.bind(&fake);
         ChannelContextInfo channel{c.channelName, c.channelIndex, 0};
         EXPECT_EQ(glue.trackLabel(channel), c.expected) << c.what;
     }
@@ -142,14 +148,17 @@ TEST(HostGlueTest, ReaperReferenceIsReleasedWithTheGlue) {
 }
 
 TEST(AccentTest, TrackColoursAreScaledIntoTheReadableLumaRange) {
-    struct Case { int r, g, b; bool has; int er, eg, eb; };
+    struct Case {
+        int r, g, b;
+        bool has;
+        int er, eg, eb;
+    };
     const Case cases[] = {
-        {0, 0, 0, true, 21, 232, 121},         // black -> Green
-        {0, 0, 0, false, 21, 232, 121},        // none -> Green
-        {10, 10, 10, true, 47, 47, 47},
-        {255, 255, 255, true, 200, 200, 200},
-        {255, 0, 0, true, 255, 0, 0},          // luma 54.2 unchanged
-        {0, 0, 255, true, 0, 0, 255},          // blue would pass 255: stops there
+        {0, 0, 0, true, 21, 232, 121},  // black -> Green
+        {0, 0, 0, false, 21, 232, 121}, // none -> Green
+        {10, 10, 10, true, 47, 47, 47}, {255, 255, 255, true, 200, 200, 200},
+        {255, 0, 0, true, 255, 0, 0}, // luma 54.2 unchanged
+        {0, 0, 255, true, 0, 0, 255}, // blue would pass 255: stops there
     };
     for (const auto& c : cases) {
         const auto col = brackmoore::plugin::accentFromTrackColour(200, c.has, c.r, c.g, c.b);
@@ -162,14 +171,19 @@ TEST(AccentTest, TrackColoursAreScaledIntoTheReadableLumaRange) {
 TEST(AccentTest, ResolvedAccentIsTheRowOrTheFollowedTrackColour) {
     using brackmoore::plugin::resolveAccent;
     using iplug::igraphics::IColor;
-    struct Case { int index; bool has; int r, g, b; IColor expected; };
+    struct Case {
+        int index;
+        bool has;
+        int r, g, b;
+        IColor expected;
+    };
     const Case cases[] = {
         {0, true, 10, 10, 10, IColor(255, 21, 232, 121)},
         {1, false, 0, 0, 0, IColor(255, 233, 21, 90)},
         {2, false, 0, 0, 0, IColor(255, 255, 122, 0)},
         {3, false, 0, 0, 0, IColor(255, 0, 184, 255)},
         {4, true, 1, 2, 3, IColor(255, 134, 0, 255)},
-        {9, true, 10, 10, 10, IColor(255, 21, 232, 121)},  // out of range: Green, never the track
+        {9, true, 10, 10, 10, IColor(255, 21, 232, 121)}, // out of range: Green, never the track
         {-1, false, 0, 0, 0, IColor(255, 21, 232, 121)},
         {5, true, 10, 10, 10, IColor(255, 47, 47, 47)},    // follows the track colour
         {5, false, 10, 10, 10, IColor(255, 21, 232, 121)}, // no track colour: Green
@@ -179,7 +193,10 @@ TEST(AccentTest, ResolvedAccentIsTheRowOrTheFollowedTrackColour) {
 }
 
 TEST(AccentTest, StoringAnAccentFlagsARebuildOnlyOnAChange) {
-    struct Case { int before, index, stored; bool flagged; };
+    struct Case {
+        int before, index, stored;
+        bool flagged;
+    };
     const Case cases[] = {{5, 9, 0, true}, {0, 9, 0, false}, {2, 2, 2, false}, {2, 3, 3, true}, {1, -4, 0, true}};
     for (const Case& c : cases) {
         std::atomic<int32_t> accent{c.before};

@@ -45,14 +45,31 @@ std::vector<std::string> Host(const FakeDelegate& d) {
 TEST(Dispatch, TableOfCases) {
     const std::vector<DispatchCase> cases = {
         {"topmost control wins",
-         [](Scene& s) { s.g.OnMouseDown(75, 50, kLeft); s.g.OnMouseUp(75, 50, kLeft); },
-         {}, {"down", "up"}, {}},
+         [](Scene& s) {
+             s.g.OnMouseDown(75, 50, kLeft);
+             s.g.OnMouseUp(75, 50, kLeft);
+         },
+         {},
+         {"down", "up"},
+         {}},
         {"a hidden control is passed over",
-         [](Scene& s) { s.b->Hide(true); s.g.OnMouseDown(75, 50, kLeft); s.g.OnMouseUp(75, 50, kLeft); },
-         {"down", "up"}, {}, {"begin 0", "end 0"}},
+         [](Scene& s) {
+             s.b->Hide(true);
+             s.g.OnMouseDown(75, 50, kLeft);
+             s.g.OnMouseUp(75, 50, kLeft);
+         },
+         {"down", "up"},
+         {},
+         {"begin 0", "end 0"}},
         {"a control ignoring the mouse is passed over",
-         [](Scene& s) { s.b->SetIgnoreMouse(true); s.g.OnMouseDown(75, 50, kLeft); s.g.OnMouseUp(75, 50, kLeft); },
-         {"down", "up"}, {}, {"begin 0", "end 0"}},
+         [](Scene& s) {
+             s.b->SetIgnoreMouse(true);
+             s.g.OnMouseDown(75, 50, kLeft);
+             s.g.OnMouseUp(75, 50, kLeft);
+         },
+         {"down", "up"},
+         {},
+         {"begin 0", "end 0"}},
         {"an IsHit override lets the click fall through",
          [](Scene& s) {
              s.g.RemoveControl(s.b);
@@ -62,16 +79,34 @@ TEST(Dispatch, TableOfCases) {
              s.g.OnMouseDown(130, 50, kLeft);
              s.g.OnMouseUp(130, 50, kLeft);
          },
-         {"down", "up"}, {"down", "up"}, {"begin 0", "end 0"}},
+         {"down", "up"},
+         {"down", "up"},
+         {"begin 0", "end 0"}},
         {"right click on a bound slot goes to the host menu only",
-         [](Scene& s) { s.g.OnMouseDown(25, 50, kRight); s.g.OnMouseUp(25, 50, kRight); },
-         {}, {}, {"hostmenu 0"}},
+         [](Scene& s) {
+             s.g.OnMouseDown(25, 50, kRight);
+             s.g.OnMouseUp(25, 50, kRight);
+         },
+         {},
+         {},
+         {"hostmenu 0"}},
         {"control + left click is a right click",
-         [](Scene& s) { s.g.OnMouseDown(25, 50, kCtrlLeft); s.g.OnMouseUp(25, 50, kCtrlLeft); },
-         {}, {}, {"hostmenu 0"}},
+         [](Scene& s) {
+             s.g.OnMouseDown(25, 50, kCtrlLeft);
+             s.g.OnMouseUp(25, 50, kCtrlLeft);
+         },
+         {},
+         {},
+         {"hostmenu 0"}},
         {"right click on an unbound control reaches it",
-         [](Scene& s) { s.g.OnMouseDown(75, 50, kRight); s.g.OnMouseUp(75, 50, kRight); EXPECT_TRUE(s.b->lastMod.R); },
-         {}, {"down", "up"}, {}},
+         [](Scene& s) {
+             s.g.OnMouseDown(75, 50, kRight);
+             s.g.OnMouseUp(75, 50, kRight);
+             EXPECT_TRUE(s.b->lastMod.R);
+         },
+         {},
+         {"down", "up"},
+         {}},
         {"right click on a slot without parameter reaches the control",
          [](Scene& s) {
              s.a->AddValueSlot();
@@ -79,7 +114,9 @@ TEST(Dispatch, TableOfCases) {
              s.g.OnMouseDown(25, 50, kRight);
              s.g.OnMouseUp(25, 50, kRight);
          },
-         {"down", "up"}, {}, {"begin 0", "end 0"}},
+         {"down", "up"},
+         {},
+         {"begin 0", "end 0"}},
         {"gestures begin on every bound slot before down and end after up",
          [](Scene& s) {
              s.a->AddValueSlot(1);
@@ -88,7 +125,9 @@ TEST(Dispatch, TableOfCases) {
              s.g.OnMouseDown(25, 50, kLeft);
              s.g.OnMouseUp(25, 50, kLeft);
          },
-         {"down", "up"}, {}, {"begin 0", "begin 1", "control saw down", "end 0", "end 1"}},
+         {"down", "up"},
+         {},
+         {"begin 0", "begin 1", "control saw down", "end 0", "end 1"}},
         {"a drag stays with the captured control, deltas in canvas units",
          [](Scene& s) {
              s.g.OnMouseDown(25, 50, kLeft);
@@ -98,10 +137,12 @@ TEST(Dispatch, TableOfCases) {
              EXPECT_FLOAT_EQ(s.a->dragDX, 135.f);
              EXPECT_FLOAT_EQ(s.a->dragDY, -5.f);
          },
-         {"down", "drag", "drag", "up"}, {}, {"begin 0", "end 0"}},
+         {"down", "drag", "drag", "up"},
+         {},
+         {"begin 0", "end 0"}},
         {"over and out follow the pointer once switched on",
          [](Scene& s) {
-             s.g.OnMouseMove(25, 50, IMouseMod());  // off: nothing
+             s.g.OnMouseMove(25, 50, IMouseMod()); // off: nothing
              s.g.EnableMouseOver(true);
              s.g.OnMouseMove(25, 50, IMouseMod());
              s.g.OnMouseMove(26, 50, IMouseMod());
@@ -110,7 +151,9 @@ TEST(Dispatch, TableOfCases) {
              s.g.OnMouseMove(120, 50, IMouseMod());
              s.g.OnMouseOut();
          },
-         {"over", "over", "out"}, {"over", "out", "over", "out"}, {}},
+         {"over", "over", "out"},
+         {"over", "out", "over", "out"},
+         {}},
         {"double click is its own event",
          [](Scene& s) {
              s.g.OnMouseDown(75, 50, kLeft);
@@ -118,7 +161,9 @@ TEST(Dispatch, TableOfCases) {
              s.g.OnMouseDblClick(75, 50, kLeft);
              s.g.OnMouseUp(75, 50, kLeft);
          },
-         {}, {"down", "up", "dbl", "up"}, {}},
+         {},
+         {"down", "up", "dbl", "up"},
+         {}},
         {"a control removed during its own click loses the rest of it",
          [](Scene& s) {
              s.a->onDown = [&](float, float, const IMouseMod&) { s.g.RemoveAllControls(); };
@@ -127,7 +172,9 @@ TEST(Dispatch, TableOfCases) {
              s.g.OnMouseUp(30, 50, kLeft);
              EXPECT_EQ(s.g.NControls(), 0);
          },
-         {}, {}, {"begin 0", "end 0"}},
+         {},
+         {},
+         {"begin 0", "end 0"}},
     };
     for (const DispatchCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,13 +195,15 @@ TEST(Dispatch, TableOfCases) {
 TEST(Dispatch, ValueFromTheDelegateSkipsTheControlHoldingTheMouse) {
     FakeDelegate dlg;
     ProbeControl* a = nullptr;
-    dlg.mLayoutFunc = [&](IGraphics* g) { a = static_cast<ProbeControl*>(g->AttachControl(new ProbeControl(IRECT(0, 0, 100, 100), 0))); };
+    dlg.mLayoutFunc = [&](IGraphics* g) {
+        a = static_cast<ProbeControl*>(g->AttachControl(new ProbeControl(IRECT(0, 0, 100, 100), 0)));
+    };
     dlg.OpenWindow(nullptr, nullptr);
     IGraphics& g = *dlg.GetUI();
     a->SetValue(0.2);
     a->ClearDirty();
     a->SetValueFromDelegate(0.2);
-    EXPECT_FALSE(a->IsDirty());  // unchanged: no redraw
+    EXPECT_FALSE(a->IsDirty()); // unchanged: no redraw
     a->SetValueFromDelegate(0.7);
     EXPECT_TRUE(a->IsDirty());
     EXPECT_DOUBLE_EQ(a->GetValue(), 0.7);
@@ -191,7 +240,7 @@ TEST(Dispatch, SetDirtyWithActionSendsTheSlotAndUpdatesPeers) {
 
 TEST(Dispatch, DelegateSendsReachTaggedControlsAndNothingWhenClosed) {
     FakeDelegate dlg;
-    dlg.SendControlValueFromDelegate(100, 0.5);  // closed: nothing, no error
+    dlg.SendControlValueFromDelegate(100, 0.5); // closed: nothing, no error
     dlg.SendControlMsgFromDelegate(100, 0, 0, nullptr);
     dlg.mLayoutFunc = [](IGraphics* g) {
         g->AttachControl(new ProbeControl(IRECT(0, 0, 10, 10)), 100);
@@ -221,13 +270,12 @@ TEST(Dispatch, EachOpeningRunsMakeGraphicsAndLayoutOnAnEmptyContext) {
         ++layouts;
         EXPECT_EQ(g->NControls(), 0);
         g->AttachPanelBackground(IPattern(COLOR_BLACK));
-        for (int i = 0; i < 3; ++i)
-            g->AttachControl(new ProbeControl(IRECT(0, 0, 10, 10)), 100 + i);
+        for (int i = 0; i < 3; ++i) g->AttachControl(new ProbeControl(IRECT(0, 0, 10, 10)), 100 + i);
     };
     for (int round = 1; round <= 2; ++round) {
         dlg.OpenWindow(nullptr, nullptr);
         ASSERT_NE(dlg.GetUI(), nullptr);
-        EXPECT_EQ(dlg.GetUI()->NControls(), 4);  // the background first
+        EXPECT_EQ(dlg.GetUI()->NControls(), 4); // the background first
         ASSERT_NE(dlg.GetUI()->GetBackgroundControl(), nullptr);
         EXPECT_EQ(dlg.GetUI()->GetControl(0), dlg.GetUI()->GetBackgroundControl());
         EXPECT_EQ(dlg.GetUI()->GetControlWithTag(100), dlg.GetUI()->GetControl(1));
@@ -330,12 +378,12 @@ TEST(Dispatch, DragDeltasSurviveARescale) {
     IGraphics g(dlg, 542, 476, 60, 1.f);
     auto* c = static_cast<ProbeControl*>(g.AttachControl(new ProbeControl(IRECT(0, 0, 542, 476))));
     g.OnMouseDown(100, 100, kLeft);
-    g.OnMouseMove(110, 100, kLeft);  // 10 units at scale 1, pixel 110
+    g.OnMouseMove(110, 100, kLeft); // 10 units at scale 1, pixel 110
     EXPECT_FLOAT_EQ(c->dragDX, 10.f);
     g.Resize(542, 476, 2.f, false);
-    g.OnMouseMove(55, 50, kLeft);    // the same pixel at scale 2
+    g.OnMouseMove(55, 50, kLeft); // the same pixel at scale 2
     EXPECT_FLOAT_EQ(c->dragDX, 10.f);
-    g.OnMouseMove(60, 50, kLeft);    // 10 pixels further: 5 units
+    g.OnMouseMove(60, 50, kLeft); // 10 pixels further: 5 units
     EXPECT_FLOAT_EQ(c->dragDX, 15.f);
     g.OnMouseUp(60, 50, kLeft);
 }

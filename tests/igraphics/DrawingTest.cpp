@@ -19,7 +19,7 @@ namespace {
 const IColor kInk(255, 200, 40, 30);
 
 struct Probe {
-    float x, y;  // canvas units
+    float x, y; // canvas units
     bool inked;
 };
 
@@ -36,27 +36,41 @@ bool IsBlack(const IColor& c) { return c.A == 255 && c.R < 8 && c.G < 8 && c.B <
 
 std::vector<DrawCase> Cases() {
     return {
-        {"FillRect", [](IGraphics& g) { g.FillRect(kInk, IRECT(10, 10, 30, 20)); },
+        {"FillRect",
+         [](IGraphics& g) { g.FillRect(kInk, IRECT(10, 10, 30, 20)); },
          {{10.2f, 10.2f, true}, {29.8f, 19.8f, true}, {30.2f, 15, false}, {20, 9.8f, false}}},
-        {"DrawRect", [](IGraphics& g) { g.DrawRect(kInk, IRECT(10, 10, 30, 20), nullptr, 1.f); },
+        {"DrawRect",
+         [](IGraphics& g) { g.DrawRect(kInk, IRECT(10, 10, 30, 20), nullptr, 1.f); },
          {{10.5f, 15, true}, {29.5f, 15, true}, {20, 10.5f, true}, {20, 15, false}, {31, 15, false}}},
-        {"FillRoundRect", [](IGraphics& g) { g.FillRoundRect(kInk, IRECT(10, 10, 40, 30), 8.f); },
+        {"FillRoundRect",
+         [](IGraphics& g) { g.FillRoundRect(kInk, IRECT(10, 10, 40, 30), 8.f); },
          {{25, 20, true}, {10.5f, 20, true}, {10.6f, 10.6f, false}, {39.4f, 29.4f, false}}},
-        {"DrawRoundRect", [](IGraphics& g) { g.DrawRoundRect(kInk, IRECT(10, 10, 40, 30), 6.f, nullptr, 2.f); },
+        {"DrawRoundRect",
+         [](IGraphics& g) { g.DrawRoundRect(kInk, IRECT(10, 10, 40, 30), 6.f, nullptr, 2.f); },
          {{11, 20, true}, {25, 11, true}, {25, 20, false}, {10.4f, 10.4f, false}}},
-        {"FillCircle", [](IGraphics& g) { g.FillCircle(kInk, 50, 40, 10); },
+        {"FillCircle",
+         [](IGraphics& g) { g.FillCircle(kInk, 50, 40, 10); },
          {{50, 40, true}, {58, 40, true}, {61, 40, false}, {57.5f, 47.5f, false}}},
-        {"DrawCircle", [](IGraphics& g) { g.DrawCircle(kInk, 50, 40, 10, nullptr, 3.f); },
+        {"DrawCircle",
+         [](IGraphics& g) { g.DrawCircle(kInk, 50, 40, 10, nullptr, 3.f); },
          {{59.5f, 40, true}, {50, 30.5f, true}, {50, 40, false}, {55, 40, false}, {62, 40, false}}},
-        {"FillEllipse", [](IGraphics& g) { g.FillEllipse(kInk, IRECT(20, 30, 60, 50)); },
+        {"FillEllipse",
+         [](IGraphics& g) { g.FillEllipse(kInk, IRECT(20, 30, 60, 50)); },
          {{40, 40, true}, {21, 40, true}, {40, 31, true}, {21, 31, false}}},
         // 0 degrees is 12 o'clock, clockwise: 0..90 covers the upper right quarter.
-        {"DrawArc", [](IGraphics& g) { g.DrawArc(kInk, 50, 40, 20, 0.f, 90.f, nullptr, 4.f); },
-         {{50 + 14.14f, 40 - 14.14f, true}, {50.5f, 20, true}, {69.7f, 36.5f, true}, {30, 40, false}, {50, 60, false},
+        {"DrawArc",
+         [](IGraphics& g) { g.DrawArc(kInk, 50, 40, 20, 0.f, 90.f, nullptr, 4.f); },
+         {{50 + 14.14f, 40 - 14.14f, true},
+          {50.5f, 20, true},
+          {69.7f, 36.5f, true},
+          {30, 40, false},
+          {50, 60, false},
           {50, 40, false}}},
-        {"DrawLine", [](IGraphics& g) { g.DrawLine(kInk, 10, 50, 80, 50, nullptr, 2.f); },
+        {"DrawLine",
+         [](IGraphics& g) { g.DrawLine(kInk, 10, 50, 80, 50, nullptr, 2.f); },
          {{40, 50, true}, {40, 49.5f, true}, {40, 52.5f, false}, {85, 50, false}}},
-        {"FillTriangle", [](IGraphics& g) { g.FillTriangle(kInk, 10, 60, 50, 60, 10, 20); },
+        {"FillTriangle",
+         [](IGraphics& g) { g.FillTriangle(kInk, 10, 60, 50, 60, 10, 20); },
          {{15, 55, true}, {40, 58, true}, {12, 25, true}, {45, 50, false}, {30, 25, false}}},
         {"FillConvexPolygon",
          [](IGraphics& g) {
@@ -74,7 +88,8 @@ TEST_P(DrawingAtScale, OperationsCoverTheirPixels) {
     for (const DrawCase& c : Cases()) {
         FakeDelegate dlg;
         IGraphics g(dlg, 100, 80, 60, scale);
-        g.AttachControl(new ProbeControl(g.GetBounds(), kNoParameter, [&](IGraphics& gr, ProbeControl&) { c.draw(gr); }));
+        g.AttachControl(
+            new ProbeControl(g.GetBounds(), kNoParameter, [&](IGraphics& gr, ProbeControl&) { c.draw(gr); }));
         g.Draw(g.GetBounds());
         ASSERT_EQ(g.SurfaceWidth(), static_cast<int>(std::lround(100 * scale)));
         for (const Probe& p : c.probes) {
@@ -83,8 +98,8 @@ TEST_P(DrawingAtScale, OperationsCoverTheirPixels) {
                 EXPECT_TRUE(IsInk(px)) << c.name << " at " << p.x << "," << p.y << " scale " << scale << ": " << px.A
                                        << "," << px.R << "," << px.G << "," << px.B;
             else
-                EXPECT_TRUE(IsBlack(px)) << c.name << " at " << p.x << "," << p.y << " scale " << scale << ": "
-                                         << px.A << "," << px.R << "," << px.G << "," << px.B;
+                EXPECT_TRUE(IsBlack(px)) << c.name << " at " << p.x << "," << p.y << " scale " << scale << ": " << px.A
+                                         << "," << px.R << "," << px.G << "," << px.B;
         }
     }
 }
@@ -94,10 +109,11 @@ TEST_P(DrawingAtScale, TextAlignsAndIsCutAtItsSides) {
     const float scale = GetParam();
     struct TextCase {
         EAlign align;
-        float inkFrom, inkTo;  // fractions: where the text's box lies in the rectangle
+        float inkFrom, inkTo; // fractions: where the text's box lies in the rectangle
     };
     const IRECT box(10, 10, 90, 40);
-    for (const TextCase& tc : {TextCase{EAlign::Near, 0, 0}, TextCase{EAlign::Far, 1, 1}, TextCase{EAlign::Center, 0.5f, 0.5f}}) {
+    for (const TextCase& tc :
+         {TextCase{EAlign::Near, 0, 0}, TextCase{EAlign::Far, 1, 1}, TextCase{EAlign::Center, 0.5f, 0.5f}}) {
         FakeDelegate dlg;
         IGraphics g(dlg, 100, 50, 60, scale);
         ASSERT_TRUE(g.LoadFont("Roboto-Regular", RobotoRegularPath()));
@@ -177,13 +193,13 @@ TEST_P(DrawingAtScale, PanelBackgroundAndPanelsFillAndLaterControlsDrawOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, DrawingAtScale, ::testing::Values(1.f, 1.5f, 2.f),
-    [](const ::testing::TestParamInfo<float>& info) {
-        std::string s = "scale_" + std::to_string(info.param);
-        s.erase(s.find_last_not_of('0') + 1);
-        for (char& ch : s)
-            if (ch == '.')
-                ch = '_';
-        return s.back() == '_' ? s.substr(0, s.size() - 1) : s;
-    });
+                         [](const ::testing::TestParamInfo<float>& info) {
+                             std::string s = "scale_" + std::to_string(info.param);
+                             s.erase(s.find_last_not_of('0') + 1);
+                             for (char& ch : s)
+                                 if (ch == '.')
+                                     ch = '_';
+                             return s.back() == '_' ? s.substr(0, s.size() - 1) : s;
+                         });
 
 } // namespace

@@ -28,8 +28,7 @@ public:
     // Parameter 0: "Gain" -24..24 dB step 0.1; 1: "Freq" 20..20000 Hz;
     // 2: "Mode" enum Low/High; 3: "Switch" bool.
     FakeDelegate() {
-        for (int i = 0; i < 4; ++i)
-            mParams.push_back(std::make_unique<iplug::IParam>());
+        for (int i = 0; i < 4; ++i) mParams.push_back(std::make_unique<iplug::IParam>());
         mParams[0]->InitDouble("Gain", 0., -24., 24., 0.1, "dB");
         mParams[1]->InitDouble("Freq", 1000., 20., 20000., 1., "Hz", 0, "", iplug::IParam::ShapeExp());
         mParams[2]->InitEnum("Mode", 0, {"Low", "High"});
@@ -82,13 +81,19 @@ private:
 // which records every callback it receives.
 class ProbeControl : public IControl {
 public:
-    explicit ProbeControl(const IRECT& r, int param = kNoParameter, std::function<void(IGraphics&, ProbeControl&)> draw = nullptr)
+    explicit ProbeControl(const IRECT& r, int param = kNoParameter,
+                          std::function<void(IGraphics&, ProbeControl&)> draw = nullptr)
         : IControl(r, param), mDraw(std::move(draw)) {}
     void Draw(IGraphics& g) override {
         if (mDraw)
             mDraw(g, *this);
     }
-    void OnMouseDown(float x, float y, const IMouseMod& m) override { log.push_back("down"); lastMod = m; if (onDown) onDown(x, y, m); }
+    void OnMouseDown(float x, float y, const IMouseMod& m) override {
+        log.push_back("down");
+        lastMod = m;
+        if (onDown)
+            onDown(x, y, m);
+    }
     void OnMouseUp(float, float, const IMouseMod&) override { log.push_back("up"); }
     void OnMouseDrag(float, float, float dx, float dy, const IMouseMod&) override {
         log.push_back("drag");
@@ -96,8 +101,14 @@ public:
         dragDY += dy;
     }
     void OnMouseDblClick(float, float, const IMouseMod&) override { log.push_back("dbl"); }
-    void OnMouseOver(float x, float y, const IMouseMod& m) override { log.push_back("over"); IControl::OnMouseOver(x, y, m); }
-    void OnMouseOut() override { log.push_back("out"); IControl::OnMouseOut(); }
+    void OnMouseOver(float x, float y, const IMouseMod& m) override {
+        log.push_back("over");
+        IControl::OnMouseOver(x, y, m);
+    }
+    void OnMouseOut() override {
+        log.push_back("out");
+        IControl::OnMouseOut();
+    }
     void OnTextEntryCompletion(const char* t, int v) override {
         log.push_back(t ? std::string("text:") + t : std::string("text:null"));
     }
@@ -105,11 +116,13 @@ public:
         log.push_back(m ? "menu:" + std::to_string(m->GetChosenItemIdx()) + ":" + m->GetRootTitle() : "menu:null");
         lastMenu = m;
     }
-    int GetValIdxForPos(float x, float y) const override { return valIdxForPos != -2 ? valIdxForPos : IControl::GetValIdxForPos(x, y); }
+    int GetValIdxForPos(float x, float y) const override {
+        return valIdxForPos != -2 ? valIdxForPos : IControl::GetValIdxForPos(x, y);
+    }
 
     std::function<void(IGraphics&, ProbeControl&)> mDraw;
     std::function<void(float, float, const IMouseMod&)> onDown;
-    int valIdxForPos = -2;  // -2 = the base's answer
+    int valIdxForPos = -2; // -2 = the base's answer
     std::vector<std::string> log;
     IMouseMod lastMod;
     IPopupMenu* lastMenu = nullptr;

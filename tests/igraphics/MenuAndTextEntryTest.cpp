@@ -34,8 +34,7 @@ struct MenuScene {
         const IRECT r = g.GetPopupMenuRect(level);
         IPopupMenu* m = level == 0 ? const_cast<IPopupMenu*>(&menu) : sub;
         float y = r.T + 3.f;
-        for (int i = 0; i < idx; ++i)
-            y += m->GetItem(i)->GetIsSeparator() ? 7.f : 20.f;
+        for (int i = 0; i < idx; ++i) y += m->GetItem(i)->GetIsSeparator() ? 7.f : 20.f;
         return IRECT(r.L, y, r.R, y + (m->GetItem(idx)->GetIsSeparator() ? 7.f : 20.f));
     }
 };
@@ -43,15 +42,16 @@ struct MenuScene {
 struct MenuCase {
     const char* name;
     std::function<void(MenuScene&)> act;
-    std::string expected;  // the control's last log entry ("" when none)
+    std::string expected; // the control's last log entry ("" when none)
 };
 
 TEST(PopupMenu, ChoicesAndDismissals) {
     const std::vector<MenuCase> cases = {
-        {"a root item chosen by the driver", [](MenuScene& s) { EXPECT_TRUE(s.g.ChoosePopupMenuItem(2)); }, "menu:2:root"},
+        {"a root item chosen by the driver", [](MenuScene& s) { EXPECT_TRUE(s.g.ChoosePopupMenuItem(2)); },
+         "menu:2:root"},
         {"a submenu item: the submenu is delivered",
          [](MenuScene& s) {
-             EXPECT_TRUE(s.g.ChoosePopupMenuItem(0));  // opens the submenu
+             EXPECT_TRUE(s.g.ChoosePopupMenuItem(0)); // opens the submenu
              EXPECT_TRUE(s.g.IsPopupMenuOpen());
              EXPECT_TRUE(s.g.ChoosePopupMenuItem(1, 1));
              EXPECT_EQ(s.c->lastMenu->GetChosenItem()->GetTag(), 1);
@@ -66,8 +66,19 @@ TEST(PopupMenu, ChoicesAndDismissals) {
          },
          ""},
         {"dismissed by the driver", [](MenuScene& s) { s.g.DismissPopupMenu(); }, "menu:null"},
-        {"a click outside dismisses", [](MenuScene& s) { s.g.OnMouseDown(500, 450, kLeft); s.g.OnMouseUp(500, 450, kLeft); }, "menu:null"},
-        {"Escape dismisses", [](MenuScene& s) { IKeyPress k; k.vk = kVK_ESCAPE; EXPECT_TRUE(s.g.OnKeyDown(k)); }, "menu:null"},
+        {"a click outside dismisses",
+         [](MenuScene& s) {
+             s.g.OnMouseDown(500, 450, kLeft);
+             s.g.OnMouseUp(500, 450, kLeft);
+         },
+         "menu:null"},
+        {"Escape dismisses",
+         [](MenuScene& s) {
+             IKeyPress k;
+             k.vk = kVK_ESCAPE;
+             EXPECT_TRUE(s.g.OnKeyDown(k));
+         },
+         "menu:null"},
         {"a click on an item chooses it",
          [](MenuScene& s) {
              const IRECT r = s.ItemRect(0, 2);
@@ -85,19 +96,27 @@ TEST(PopupMenu, ChoicesAndDismissals) {
              s.g.OnMouseDown(sr.MW(), sr.MH(), kLeft);
          },
          "menu:0:sub"},
-        {"keys move and choose", [](MenuScene& s) {
-             IKeyPress down; down.vk = kVK_DOWN;
-             IKeyPress ret; ret.vk = kVK_RETURN;
-             s.g.OnKeyDown(down);  // "Factory presets"
-             s.g.OnKeyDown(down);  // the separator is skipped: "User"
+        {"keys move and choose",
+         [](MenuScene& s) {
+             IKeyPress down;
+             down.vk = kVK_DOWN;
+             IKeyPress ret;
+             ret.vk = kVK_RETURN;
+             s.g.OnKeyDown(down); // "Factory presets"
+             s.g.OnKeyDown(down); // the separator is skipped: "User"
              s.g.OnKeyDown(ret);
-         }, "menu:2:root"},
-        {"Up from no highlight wraps to the last choosable item", [](MenuScene& s) {
-             IKeyPress up; up.vk = kVK_UP;
-             IKeyPress ret; ret.vk = kVK_RETURN;
-             s.g.OnKeyDown(up);  // "Version" is disabled: "User"
+         },
+         "menu:2:root"},
+        {"Up from no highlight wraps to the last choosable item",
+         [](MenuScene& s) {
+             IKeyPress up;
+             up.vk = kVK_UP;
+             IKeyPress ret;
+             ret.vk = kVK_RETURN;
+             s.g.OnKeyDown(up); // "Version" is disabled: "User"
              s.g.OnKeyDown(ret);
-         }, "menu:2:root"},
+         },
+         "menu:2:root"},
         {"the control removed while its menu is open hears nothing",
          [](MenuScene& s) {
              s.c->log.push_back("kept");
@@ -149,8 +168,7 @@ TEST(PopupMenu, MenuNearTheBottomOpensAboveItsAnchor) {
     IGraphics g(dlg, 542, 476);
     auto* c = static_cast<ProbeControl*>(g.AttachControl(new ProbeControl(IRECT(400, 440, 500, 460))));
     IPopupMenu m;
-    for (int i = 0; i < 6; ++i)
-        m.AddItem("Item");
+    for (int i = 0; i < 6; ++i) m.AddItem("Item");
     g.CreatePopupMenu(*c, m, c->GetRECT());
     const IRECT r = g.GetPopupMenuRect();
     EXPECT_FLOAT_EQ(r.B, 440.f);
@@ -191,11 +209,31 @@ struct EntryCase {
 TEST(TextEntry, CommitCancelAndLimit) {
     const std::vector<EntryCase> cases = {
         {"Return commits the typed text (the initial text was selected)", 16, "-20.0",
-         [](EntryScene& s) { s.Chars("-18 dB"); s.Key(kVK_RETURN); }, "text:-18 dB"},
-        {"Escape cancels with no text", 16, "-20.0", [](EntryScene& s) { s.Chars("5"); s.Key(kVK_ESCAPE); }, "text:null"},
-        {"the length limit stops typing", 4, "", [](EntryScene& s) { s.Chars("123456"); s.Key(kVK_RETURN); }, "text:1234"},
+         [](EntryScene& s) {
+             s.Chars("-18 dB");
+             s.Key(kVK_RETURN);
+         },
+         "text:-18 dB"},
+        {"Escape cancels with no text", 16, "-20.0",
+         [](EntryScene& s) {
+             s.Chars("5");
+             s.Key(kVK_ESCAPE);
+         },
+         "text:null"},
+        {"the length limit stops typing", 4, "",
+         [](EntryScene& s) {
+             s.Chars("123456");
+             s.Key(kVK_RETURN);
+         },
+         "text:1234"},
         {"the limit counts characters, not bytes", 3, "",
-         [](EntryScene& s) { s.Chars("\xE2\x88\x92" "30dB"); s.Key(kVK_RETURN); }, "text:\xE2\x88\x92" "30"},
+         [](EntryScene& s) {
+             s.Chars("\xE2\x88\x92"
+                     "30dB");
+             s.Key(kVK_RETURN);
+         },
+         "text:\xE2\x88\x92"
+         "30"},
         {"the initial text obeys the limit", 3, "abcdef", [](EntryScene& s) { s.Key(kVK_RETURN); }, "text:abc"},
         {"backspace and arrows edit at the caret", 16, "off",
          [](EntryScene& s) {
@@ -207,8 +245,18 @@ TEST(TextEntry, CommitCancelAndLimit) {
          },
          "text:oXf"},
         {"a click outside commits", 16, "Vocals",
-         [](EntryScene& s) { s.g.OnMouseDown(300, 300, kLeft); s.g.OnMouseUp(300, 300, kLeft); }, "text:Vocals"},
-        {"control characters are not typed", 16, "", [](EntryScene& s) { s.Chars("a\tb\x7f" "c"); s.g.CommitTextEntry(); }, "text:abc"},
+         [](EntryScene& s) {
+             s.g.OnMouseDown(300, 300, kLeft);
+             s.g.OnMouseUp(300, 300, kLeft);
+         },
+         "text:Vocals"},
+        {"control characters are not typed", 16, "",
+         [](EntryScene& s) {
+             s.Chars("a\tb\x7f"
+                     "c");
+             s.g.CommitTextEntry();
+         },
+         "text:abc"},
     };
     for (const EntryCase& ec : cases) {
         SCOPED_TRACE(ec.name);
@@ -284,8 +332,7 @@ TEST(PopupMenu, ALongMenuScrollsToItsLastItem) {
         IGraphics g(dlg, 542, 476);
         auto* c = static_cast<ProbeControl*>(g.AttachControl(new ProbeControl(IRECT(100, 0, 300, 20))));
         IPopupMenu m;
-        for (int i = 0; i < 40; ++i)
-            m.AddItem(new IPopupMenu::Item(("Preset " + std::to_string(i)).c_str(), 0, i));
+        for (int i = 0; i < 40; ++i) m.AddItem(new IPopupMenu::Item(("Preset " + std::to_string(i)).c_str(), 0, i));
         g.CreatePopupMenu(*c, m, c->GetRECT());
         const IRECT r = g.GetPopupMenuRect();
         EXPECT_LE(r.B, 476.f);
@@ -299,9 +346,8 @@ TEST(PopupMenu, ALongMenuScrollsToItsLastItem) {
             g.Draw(g.GetBounds());
             g.OnKeyDown(ret);
         } else {
-            for (int i = 0; i < 60; ++i)
-                g.OnMouseWheel(r.MW(), r.MH(), IMouseMod(), -1.f);
-            g.OnMouseDown(r.MW(), r.B - 12.f, kLeft);  // the bottom item, now in view
+            for (int i = 0; i < 60; ++i) g.OnMouseWheel(r.MW(), r.MH(), IMouseMod(), -1.f);
+            g.OnMouseDown(r.MW(), r.B - 12.f, kLeft); // the bottom item, now in view
         }
         ASSERT_NE(c->lastMenu, nullptr) << byKeys;
         EXPECT_EQ(c->lastMenu->GetChosenItem()->GetTag(), 39) << byKeys;

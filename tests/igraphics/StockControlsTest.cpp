@@ -26,22 +26,22 @@ using Meter = IVPeakAvgMeterControl<1>;
 TEST(Meter, SenderRecordsBecomeLevelAndPeak) {
     struct Case {
         float peak, avg;
-        double level;  // control value
+        double level; // control value
         double peakNorm;
     };
     const Case cases[] = {
-        {1.f, 0.1f, 34.0 / 60.0, 54.0 / 60.0},          // 0 dB peak, -20 dB average
-        {2.f, 4.f, 1.0, (20 * std::log10(2.0) + 54) / 60},  // above the range: level clamped, peak not
-        {0.001f, 0.0001f, 0.0, -6.0 / 60.0},            // -60 / -80 dB: below the range
+        {1.f, 0.1f, 34.0 / 60.0, 54.0 / 60.0},             // 0 dB peak, -20 dB average
+        {2.f, 4.f, 1.0, (20 * std::log10(2.0) + 54) / 60}, // above the range: level clamped, peak not
+        {0.001f, 0.0001f, 0.0, -6.0 / 60.0},               // -60 / -80 dB: below the range
     };
     for (const Case& c : cases) {
         FakeDelegate dlg;
         Meter* m = nullptr;
         Open(dlg, [&](IGraphics* g) {
-            m = static_cast<Meter*>(g->AttachControl(
-                new Meter(IRECT(0, 0, 20, 160), "", DEFAULT_STYLE, EDirection::Vertical, {}, 0,
-                          Meter::EResponse::Log, -54.f, 6.f, {}),
-                100));
+            m = static_cast<Meter*>(
+                g->AttachControl(new Meter(IRECT(0, 0, 20, 160), "", DEFAULT_STYLE, EDirection::Vertical, {}, 0,
+                                           Meter::EResponse::Log, -54.f, 6.f, {}),
+                                 100));
         });
         iplug::ISenderData<1> d;
         d.ctrlTag = 100;
@@ -57,8 +57,10 @@ TEST(Meter, SenderRecordsBecomeLevelAndPeak) {
     FakeDelegate dlg;
     Meter* m = nullptr;
     Open(dlg, [&](IGraphics* g) {
-        m = static_cast<Meter*>(g->AttachControl(new Meter(IRECT(0, 0, 20, 160), "", DEFAULT_STYLE, EDirection::Vertical, {}, 0,
-                                                           Meter::EResponse::Log, -54.f, 6.f, {}), 100));
+        m = static_cast<Meter*>(
+            g->AttachControl(new Meter(IRECT(0, 0, 20, 160), "", DEFAULT_STYLE, EDirection::Vertical, {}, 0,
+                                       Meter::EResponse::Log, -54.f, 6.f, {}),
+                             100));
     });
     iplug::ISenderData<1> d;
     dlg.SendControlMsgFromDelegate(100, 0, sizeof d, &d);
@@ -75,10 +77,13 @@ TEST(Meter, DrawsTheLevelFromTheBottomAndHighlightsTheHoveredTrack) {
     Meter* m = nullptr;
     IGraphics& g = Open(dlg, [&](IGraphics* gr) {
         gr->EnableMouseOver(true);
-        const IVStyle style = DEFAULT_STYLE.WithColor(kFG, IColor(255, 0, 200, 0)).WithColor(kHL, IColor(255, 0, 0, 200))
-                                  .WithShowLabel(false).WithShowValue(false).WithDrawFrame(false);
-        m = static_cast<Meter*>(gr->AttachControl(new Meter(IRECT(0, 0, 20, 160), "", style, EDirection::Vertical, {}, 0,
-                                                            Meter::EResponse::Log, -54.f, 6.f, {})));
+        const IVStyle style = DEFAULT_STYLE.WithColor(kFG, IColor(255, 0, 200, 0))
+                                  .WithColor(kHL, IColor(255, 0, 0, 200))
+                                  .WithShowLabel(false)
+                                  .WithShowValue(false)
+                                  .WithDrawFrame(false);
+        m = static_cast<Meter*>(gr->AttachControl(new Meter(IRECT(0, 0, 20, 160), "", style, EDirection::Vertical, {},
+                                                            0, Meter::EResponse::Log, -54.f, 6.f, {})));
     });
     m->SetValue(0.5, 0);
     g.Draw(g.GetBounds());
@@ -96,9 +101,9 @@ TEST(Slider, ClickJumpsDragFollowsShiftIsFinerDoubleClickResets) {
     FakeDelegate dlg;
     IVSliderControl* s = nullptr;
     IGraphics& g = Open(dlg, [&](IGraphics* gr) {
-        s = static_cast<IVSliderControl*>(gr->AttachControl(new IVSliderControl(
-            IRECT(0, 0, 20, 200), 0, "", DEFAULT_STYLE.WithShowLabel(false).WithShowValue(false), true,
-            EDirection::Vertical, 4.0, 18.f, 3.f, false, 0.f, 0.f)));
+        s = static_cast<IVSliderControl*>(gr->AttachControl(
+            new IVSliderControl(IRECT(0, 0, 20, 200), 0, "", DEFAULT_STYLE.WithShowLabel(false).WithShowValue(false),
+                                true, EDirection::Vertical, 4.0, 18.f, 3.f, false, 0.f, 0.f)));
     });
     // The handle's centre travels from 191 (bottom) to 9 (top).
     EXPECT_EQ(s->GetTrackBounds(), IRECT(8.5f, 9, 11.5f, 191));
@@ -135,14 +140,14 @@ TEST(Knob, DragTurnsByGearingAndTheIndicatorFollowsTheValue) {
     FakeDelegate dlg;
     RecordingKnob* k = nullptr;
     IGraphics& g = Open(dlg, [&](IGraphics* gr) {
-        k = static_cast<RecordingKnob*>(gr->AttachControl(new RecordingKnob(
-            IRECT(0, 0, 60, 60), 0, "", DEFAULT_STYLE.WithShowLabel(false).WithShowValue(false), false, false,
-            -135.f, 135.f, -135.f, EDirection::Vertical, 4.0, 2.f)));
+        k = static_cast<RecordingKnob*>(gr->AttachControl(
+            new RecordingKnob(IRECT(0, 0, 60, 60), 0, "", DEFAULT_STYLE.WithShowLabel(false).WithShowValue(false),
+                              false, false, -135.f, 135.f, -135.f, EDirection::Vertical, 4.0, 2.f)));
         gr->AttachControl(new ProbeControl(IRECT(80, 80, 120, 120), 1));
     });
-    EXPECT_DOUBLE_EQ(k->GetValue(), 0.5);  // the parameter's value on attaching
+    EXPECT_DOUBLE_EQ(k->GetValue(), 0.5); // the parameter's value on attaching
     g.OnMouseDown(30, 30, kLeft);
-    g.OnMouseMove(30, -30, kLeft);  // 60 up: a quarter of 60 x 4
+    g.OnMouseMove(30, -30, kLeft); // 60 up: a quarter of 60 x 4
     g.OnMouseUp(30, -30, kLeft);
     EXPECT_NEAR(k->GetValue(), 0.75, 1e-6);
     g.Draw(g.GetBounds());
@@ -167,8 +172,10 @@ TEST(Caption, ShowsTheValueWithLabelAndEditsItByTextOrMenu) {
     ICaptionControl* freq = nullptr;
     ICaptionControl* mode = nullptr;
     IGraphics& g = Open(dlg, [&](IGraphics* gr) {
-        freq = static_cast<ICaptionControl*>(gr->AttachControl(new ICaptionControl(IRECT(0, 0, 80, 14), 1, IText(12.f), COLOR_TRANSPARENT, true)));
-        mode = static_cast<ICaptionControl*>(gr->AttachControl(new ICaptionControl(IRECT(100, 0, 180, 14), 2, IText(12.f), COLOR_TRANSPARENT, true)));
+        freq = static_cast<ICaptionControl*>(
+            gr->AttachControl(new ICaptionControl(IRECT(0, 0, 80, 14), 1, IText(12.f), COLOR_TRANSPARENT, true)));
+        mode = static_cast<ICaptionControl*>(
+            gr->AttachControl(new ICaptionControl(IRECT(100, 0, 180, 14), 2, IText(12.f), COLOR_TRANSPARENT, true)));
     });
     EXPECT_EQ(freq->GetCaption(), "1000 Hz");
     EXPECT_EQ(mode->GetCaption(), "Low");
@@ -223,8 +230,7 @@ TEST(Editor, PlaceholderShowsWithoutALayoutAndHeadlessPNGIsWritten) {
     ASSERT_TRUE(g.WritePNG(png.c_str()));
     EXPECT_EQ(g.GetPixel(5, 5), IColor(255, 10, 10, 10));
     int bright = 0;
-    for (int x = 200; x < 340; ++x)
-        bright += g.GetPixel(x, 238).R > 200;
+    for (int x = 200; x < 340; ++x) bright += g.GetPixel(x, 238).R > 200;
     EXPECT_GT(bright, 5);
     SetResourceDirectory("");
 }

@@ -13,7 +13,7 @@ struct PasteCase {
     const char* name;
     int limit;
     const char* initial;
-    bool selectAll;  // the initial text stays selected (else the caret goes to its end)
+    bool selectAll; // the initial text stays selected (else the caret goes to its end)
     const char* pasted;
     std::string expected;
 };
@@ -23,7 +23,8 @@ TEST(TextEntry, PasteKeepsTabsAndLineBreaksWithinTheLimit) {
         {"a tab and a line feed stay", 40, "", true, "  Vox\t\nTwo", "  Vox\t\nTwo"},
         {"the selection is replaced", 40, "old name", true, "new", "new"},
         {"inserted at the caret", 40, "Lead", false, "\tB", "Lead\tB"},
-        {"the limit counts characters", 4, "", true, "\xC3\xA9\xC3\xA9\n\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\n\xC3\xA9"},
+        {"the limit counts characters", 4, "", true, "\xC3\xA9\xC3\xA9\n\xC3\xA9\xC3\xA9",
+         "\xC3\xA9\xC3\xA9\n\xC3\xA9"},
         {"a full entry takes nothing", 4, "abcd", false, "x", "abcd"},
     };
     for (const PasteCase& pc : cases) {

@@ -75,8 +75,7 @@ TEST(MeasureText, MissingFontFallsBackWithoutFailing) {
     g.Draw(g.GetBounds());
     int lit = 0;
     for (int y = 0; y < g.SurfaceHeight(); ++y)
-        for (int x = 0; x < g.SurfaceWidth(); ++x)
-            lit += g.GetPixel(x, y).R > 100;
+        for (int x = 0; x < g.SurfaceWidth(); ++x) lit += g.GetPixel(x, y).R > 100;
     EXPECT_GT(lit, 20);
 }
 

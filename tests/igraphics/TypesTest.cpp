@@ -15,18 +15,15 @@ TEST(IRECT, ContainmentIsHalfOpenAndTheEmptyRectContainsNothing) {
         bool inside;
     };
     const Case cases[] = {
-        {{10, 20, 30, 40}, 10, 20, true},     // top-left corner belongs
-        {{10, 20, 30, 40}, 29.99f, 39.99f, true},
-        {{10, 20, 30, 40}, 30, 30, false},    // right edge does not
-        {{10, 20, 30, 40}, 20, 40, false},    // bottom edge does not
-        {{10, 20, 30, 40}, 9.99f, 30, false},
-        {{0, 0, 0, 0}, 0, 0, false},          // the empty rect
-        {{281, 45, 421, 73}, 281, 45, true},
-        {{5, 5, 5, 9}, 5, 6, false},          // zero width
+        {{10, 20, 30, 40}, 10, 20, true},                                            // top-left corner belongs
+        {{10, 20, 30, 40}, 29.99f, 39.99f, true}, {{10, 20, 30, 40}, 30, 30, false}, // right edge does not
+        {{10, 20, 30, 40}, 20, 40, false},                                           // bottom edge does not
+        {{10, 20, 30, 40}, 9.99f, 30, false},     {{0, 0, 0, 0}, 0, 0, false},       // the empty rect
+        {{281, 45, 421, 73}, 281, 45, true},      {{5, 5, 5, 9}, 5, 6, false},       // zero width
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.r.Contains(c.x, c.y), c.inside) << c.r.L << "," << c.r.T << "," << c.r.R << "," << c.r.B << " @ "
-                                                    << c.x << "," << c.y;
+        EXPECT_EQ(c.r.Contains(c.x, c.y), c.inside)
+            << c.r.L << "," << c.r.T << "," << c.r.R << "," << c.r.B << " @ " << c.x << "," << c.y;
     EXPECT_TRUE(IRECT().Empty());
     EXPECT_FALSE(IRECT(0, 0, 0, 1).Empty());
     EXPECT_EQ(IRECT(1, 2, 3, 4), IRECT(1, 2, 3, 4));
@@ -57,8 +54,7 @@ TEST(IRECT, HelpersTheControlsUse) {
         {"no intersection", IRECT(0, 0, 10, 10).Intersect(IRECT(10, 0, 20, 8)), IRECT()},
         {"second of three", IRECT(0, 0, 90, 10).SubRectHorizontal(3, 1), IRECT(30, 0, 60, 10)},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.got, c.want) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
     EXPECT_FLOAT_EQ(r.W(), 82);
     EXPECT_FLOAT_EQ(r.H(), 182);
     EXPECT_FLOAT_EQ(r.MW(), 66);

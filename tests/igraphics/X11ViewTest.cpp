@@ -242,8 +242,7 @@ TEST_F(X11View, OpensDrawsTakesAClickAndClosesCleanly) {
     dlg.GetUI()->Resize(542, 476, 1.25f, true);
     EXPECT_EQ(frame.resizeRequests, 1);
     XSync(host, False);
-    for (int i = 0; i < 5; ++i)
-        frame.Turn();
+    for (int i = 0; i < 5; ++i) frame.Turn();
     XGetWindowAttributes(host, child, &wa);
     EXPECT_EQ(wa.width, 678);
 
@@ -273,8 +272,7 @@ TEST_F(X11View, SurvivesAHostThatDestroysTheParentFirst) {
     frame.Turn();
     XDestroyWindow(host, parent);
     XSync(host, False);
-    for (int i = 0; i < 5; ++i)
-        frame.Turn();
+    for (int i = 0; i < 5; ++i) frame.Turn();
     dlg.GetUI()->CancelTextEntry();
     dlg.GetUI()->SetMouseCursor(ECursor::HAND);
     dlg.GetUI()->Resize(542, 476, 1.5f, false);
@@ -290,7 +288,8 @@ TEST(HeadlessView, RendersClicksTypesAndRestoresTheEditorSize) {
     ICaptionControl* caption = nullptr;
     dlg.mLayoutFunc = [&](IGraphics* g) {
         Layout(g, probe);
-        caption = static_cast<ICaptionControl*>(g->AttachControl(new ICaptionControl(IRECT(20, 420, 200, 440), 1, IText(14.f))));
+        caption = static_cast<ICaptionControl*>(
+            g->AttachControl(new ICaptionControl(IRECT(20, 420, 200, 440), 1, IText(14.f))));
     };
     IPlugView* view = dlg.CreateEditorView();
     auto* headless = queryInterfaceAs<iplug::igraphics::IHeadlessEditor>(view);
@@ -305,7 +304,7 @@ TEST(HeadlessView, RendersClicksTypesAndRestoresTheEditorSize) {
     EXPECT_EQ(headless->drag(310, 310, 390, 330, 0), kResultOk);
     EXPECT_FLOAT_EQ(probe->dragDX, 80.f);
     EXPECT_FLOAT_EQ(probe->dragDY, 20.f);
-    EXPECT_EQ(headless->typeText("300"), kResultFalse);  // no entry open
+    EXPECT_EQ(headless->typeText("300"), kResultFalse); // no entry open
     headless->click(100, 430, 0);
     EXPECT_EQ(headless->typeText("300"), kResultOk);
     EXPECT_NEAR(dlg.GetParam(1)->Value(), 300.0, 1e-6);

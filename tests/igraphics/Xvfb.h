@@ -60,8 +60,7 @@ public:
         }
         std::string number;
         char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         if (!number.empty())
             mDisplay = ":" + number;

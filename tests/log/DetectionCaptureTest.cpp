@@ -12,8 +12,7 @@ using Kind = DetectionLog::Event::Kind;
 
 namespace {
 
-CaptureInput baseInput()
-{
+CaptureInput baseInput() {
     CaptureInput in;
     in.loggingEnabled = true;
     in.sampleRate = 48000;
@@ -24,18 +23,17 @@ CaptureInput baseInput()
 struct NotchStep {
     std::vector<CaptureNotch> notches; // slots 0.. as given, the rest free
     std::vector<Kind> expected;
-    std::int32_t count;      // notch_count of the events
-    float mainHz;            // frequency_hz of the events
-    float loggedHzAfter;     // comparison state after the block
+    std::int32_t count;  // notch_count of the events
+    float mainHz;        // frequency_hz of the events
+    float loggedHzAfter; // comparison state after the block
 };
 
-TEST(DetectionCapture, AScriptedNotchSequenceGivesTheChangeAndRetuneEvents)
-{
+TEST(DetectionCapture, AScriptedNotchSequenceGivesTheChangeAndRetuneEvents) {
     const std::vector<NotchStep> script = {
         {{}, {}, 0, 0, 0},
         {{{1000, 6, 1}}, {Kind::engaged}, 1, 1000, 1000},
-        {{{1010, 6, 1}}, {}, 1, 1010, 1000},                 // 0.0144 octave: no retune
-        {{{1015, 6, 1}}, {Kind::retuned}, 1, 1015, 1015},    // 0.0215 octave from 1000
+        {{{1010, 6, 1}}, {}, 1, 1010, 1000},              // 0.0144 octave: no retune
+        {{{1015, 6, 1}}, {Kind::retuned}, 1, 1015, 1015}, // 0.0215 octave from 1000
         {{{1015, 6, 1}, {2000, 10, 1}}, {Kind::engaged}, 2, 2000, 2000},
         {{{1015, 6, 1}, {2000, 10, 0.01f}}, {Kind::released}, 1, 1015, 1015}, // mix 0.01 is out
         {{{1015, 6, 0}, {2000, 10, 0}}, {Kind::released}, 0, 0, 0},
@@ -47,8 +45,7 @@ TEST(DetectionCapture, AScriptedNotchSequenceGivesTheChangeAndRetuneEvents)
     for (std::size_t step = 0; step < script.size(); ++step) {
         const NotchStep& s = script[step];
         CaptureInput in = baseInput();
-        for (std::size_t k = 0; k < s.notches.size(); ++k)
-            in.notches[k] = s.notches[k];
+        for (std::size_t k = 0; k < s.notches.size(); ++k) in.notches[k] = s.notches[k];
         const CapturedEvents out = captureDetectionEvents(in, state, 0);
         ASSERT_EQ(out.count, s.expected.size()) << "step " << step;
         for (std::size_t i = 0; i < out.count; ++i) {
@@ -62,15 +59,14 @@ TEST(DetectionCapture, AScriptedNotchSequenceGivesTheChangeAndRetuneEvents)
     }
 }
 
-TEST(DetectionCapture, TheRetuneTestIsInSinglePrecisionAndEitherDirection)
-{
+TEST(DetectionCapture, TheRetuneTestIsInSinglePrecisionAndEitherDirection) {
     struct Case {
         float toHz;
         bool retuned;
     };
     // 1013.95947 Hz is 0.02 octave above 1000 Hz only in single precision.
-    for (const Case c : {Case{1010, false}, Case{1015, true}, Case{1013.95947f, true},
-                         Case{986.5f, false}, Case{985, true}}) {
+    for (const Case c :
+         {Case{1010, false}, Case{1015, true}, Case{1013.95947f, true}, Case{986.5f, false}, Case{985, true}}) {
         CaptureState state;
         CaptureInput in = baseInput();
         in.notches[0] = {1000, 6, 1};
@@ -82,8 +78,7 @@ TEST(DetectionCapture, TheRetuneTestIsInSinglePrecisionAndEitherDirection)
     }
 }
 
-TEST(DetectionCapture, NothingHappensWhileOffOrUnprepared)
-{
+TEST(DetectionCapture, NothingHappensWhileOffOrUnprepared) {
     CaptureState state;
     CaptureInput in = baseInput();
     in.notches[0] = {1000, 6, 1};
@@ -98,15 +93,13 @@ TEST(DetectionCapture, NothingHappensWhileOffOrUnprepared)
     EXPECT_EQ(state.framesSinceStatus, 0u);
 }
 
-TEST(DetectionCapture, StatusEventsFollowTheFramesOfAudio)
-{
+TEST(DetectionCapture, StatusEventsFollowTheFramesOfAudio) {
     struct Case {
         double rate;
         int frames;
         int everyBlocks;
     };
-    for (const Case c : {Case{48000, 256, 19}, Case{48000, 512, 10}, Case{44100, 441, 10},
-                         Case{5, 1, 1}}) {
+    for (const Case c : {Case{48000, 256, 19}, Case{48000, 512, 10}, Case{44100, 441, 10}, Case{5, 1, 1}}) {
         CaptureState state;
         CaptureInput in = baseInput();
         in.sampleRate = c.rate;
@@ -123,8 +116,7 @@ TEST(DetectionCapture, StatusEventsFollowTheFramesOfAudio)
     }
 }
 
-TEST(DetectionCapture, AChangeAndAStatusInOneBlockComeInThatOrder)
-{
+TEST(DetectionCapture, AChangeAndAStatusInOneBlockComeInThatOrder) {
     CaptureState state;
     CaptureInput in = baseInput();
     in.nFrames = 4800;
@@ -137,8 +129,7 @@ TEST(DetectionCapture, AChangeAndAStatusInOneBlockComeInThatOrder)
     EXPECT_EQ(out.events[1].dropped, 3u);
 }
 
-TEST(DetectionCapture, CopiesAndDerivesTheEventFields)
-{
+TEST(DetectionCapture, CopiesAndDerivesTheEventFields) {
     CaptureState state;
     CaptureInput in = baseInput();
     in.nFrames = 4800;
@@ -194,12 +185,10 @@ TEST(DetectionCapture, CopiesAndDerivesTheEventFields)
     EXPECT_EQ(next.events[0].bleedExplainedDb, 0.0f);
 }
 
-TEST(DetectionCapture, AFullRingDropsTheChangeButTheStateMovesOn)
-{
+TEST(DetectionCapture, AFullRingDropsTheChangeButTheStateMovesOn) {
     auto log = std::make_unique<DetectionLog>();
     DetectionLog::Event filler;
-    while (log->push(filler)) {
-    }
+    while (log->push(filler)) {}
     const std::uint64_t droppedBefore = log->droppedCount();
 
     CaptureState state;
@@ -212,8 +201,7 @@ TEST(DetectionCapture, AFullRingDropsTheChangeButTheStateMovesOn)
     EXPECT_EQ(state.loggedNotchCount, 1);
 
     DetectionLog::Event e;
-    while (log->pop(e)) {
-    }
+    while (log->pop(e)) {}
     in.nFrames = 4800;
     logDetectionEvents(*log, in, state); // same count: only a status row
     ASSERT_TRUE(log->pop(e));
@@ -222,8 +210,7 @@ TEST(DetectionCapture, AFullRingDropsTheChangeButTheStateMovesOn)
     EXPECT_FALSE(log->pop(e));
 }
 
-TEST(DetectionCapture, ResetAndSleepStartTheComparisonAgain)
-{
+TEST(DetectionCapture, ResetAndSleepStartTheComparisonAgain) {
     CaptureState state;
     CaptureInput in = baseInput();
     in.notches[0] = {1000, 6, 1};

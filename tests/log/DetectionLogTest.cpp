@@ -27,8 +27,7 @@ const std::string kHeader =
     "loud,prominent,growing,isolated,notch0_hz,notch0_db,notch1_hz,notch1_db,notch2_hz,notch2_db,"
     "notch3_hz,notch3_db,dropped\n";
 
-Event knownEvent()
-{
+Event knownEvent() {
     Event e;
     e.block = 42;
     e.transport = true;
@@ -60,34 +59,32 @@ Event knownEvent()
     return e;
 }
 
-const std::string kKnownRow =
-    "42,1,1.2346,engaged,1000.5000,12.2500,-0.0000,0.0000,2,0.2600,0.4060,-96.0000,3.5000,"
-    "-1.5000,1000.2500,60.0000,-0.0000,0.1250,-1,1.0000,1,0,1,0,1000.5000,12.2500,2000.0000,"
-    "3.0000,0.0000,0.0000,0.0000,0.0000,7\n";
+const std::string kKnownRow = "42,1,1.2346,engaged,1000.5000,12.2500,-0.0000,0.0000,2,0.2600,0.4060,-96.0000,3.5000,"
+                              "-1.5000,1000.2500,60.0000,-0.0000,0.1250,-1,1.0000,1,0,1,0,1000.5000,12.2500,2000.0000,"
+                              "3.0000,0.0000,0.0000,0.0000,0.0000,7\n";
 
-std::time_t fixedTime()
-{
+std::time_t fixedTime() {
     return 1746194587; // 2025-05-02 14:03:07 UTC
 }
 
 class LogFiles : public testing::Test {
 protected:
-    LogFiles() : tz("TZ", "UTC") { tzset(); log.timeSource = &fixedTime; }
+    LogFiles() : tz("TZ", "UTC") {
+        tzset();
+        log.timeSource = &fixedTime;
+    }
     ~LogFiles() override { tzset(); }
 
     fs::path logs() const { return folder.data() / "Tamberly" / "logs"; }
-    std::string nameFor(std::uint64_t counter) const
-    {
+    std::string nameFor(std::uint64_t counter) const {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "-%03llu.csv", static_cast<unsigned long long>(counter));
         return "sorvanic-20250502-140307-i" + std::to_string(log.instanceNumber()) + suffix;
     }
-    std::vector<std::string> namesOnDisk() const
-    {
+    std::vector<std::string> namesOnDisk() const {
         std::vector<std::string> names;
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(logs(), ec))
-            names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(logs(), ec)) names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -97,13 +94,11 @@ protected:
     DetectionLog log;
 };
 
-std::size_t countColumns(const std::string& line)
-{
+std::size_t countColumns(const std::string& line) {
     return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
 }
 
-TEST_F(LogFiles, WritesTheHeaderThenOneRowPerEvent)
-{
+TEST_F(LogFiles, WritesTheHeaderThenOneRowPerEvent) {
     log.write(logs(), knownEvent());
     ASSERT_EQ(log.currentFile(), logs() / nameFor(0));
     EXPECT_EQ(tamberly::test::readAll(log.currentFile()), kHeader + kKnownRow);
@@ -112,8 +107,7 @@ TEST_F(LogFiles, WritesTheHeaderThenOneRowPerEvent)
     EXPECT_EQ(log.bytesWritten(), kHeader.size() + kKnownRow.size());
 }
 
-TEST_F(LogFiles, EventKindsAndNonFiniteValues)
-{
+TEST_F(LogFiles, EventKindsAndNonFiniteValues) {
     Event status;
     Event odd;
     odd.kind = static_cast<Event::Kind>(7);
@@ -128,8 +122,7 @@ TEST_F(LogFiles, EventKindsAndNonFiniteValues)
     EXPECT_EQ(countColumns(oddRow), 33u);
 }
 
-TEST_F(LogFiles, NeverOpensAnExistingFile)
-{
+TEST_F(LogFiles, NeverOpensAnExistingFile) {
     tamberly::test::writeAll(logs() / nameFor(0), "another process's log\n");
     log.write(logs(), knownEvent());
     EXPECT_EQ(log.currentFile(), logs() / nameFor(1));
@@ -148,46 +141,40 @@ struct RotationCase {
 
 class Rotation : public LogFiles, public testing::WithParamInterface<RotationCase> {};
 
-TEST_P(Rotation, KeepsTheNewestFilesOfThisWriter)
-{
+TEST_P(Rotation, KeepsTheNewestFilesOfThisWriter) {
     const RotationCase& c = GetParam();
-    log.maxBytes = static_cast<std::uint64_t>(
-        static_cast<std::int64_t>(kHeader.size() + kKnownRow.size()) + c.maxBytesOverOneRow);
+    log.maxBytes =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(kHeader.size() + kKnownRow.size()) + c.maxBytesOverOneRow);
     log.maxFiles = c.maxFiles;
     tamberly::test::writeAll(logs() / "sorvanic-20200101-000000-i999-000.csv", "foreign\n");
-    for (int i = 0; i < c.events; ++i)
-        log.write(logs(), knownEvent());
+    for (int i = 0; i < c.events; ++i) log.write(logs(), knownEvent());
 
     std::vector<std::string> expected{"sorvanic-20200101-000000-i999-000.csv"};
-    for (auto counter : c.keptCounters)
-        expected.push_back(nameFor(counter));
+    for (auto counter : c.keptCounters) expected.push_back(nameFor(counter));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesOnDisk(), expected);
 
     std::string rows = kHeader;
-    for (std::size_t i = 0; i < c.rowsInNewest; ++i)
-        rows += kKnownRow;
+    for (std::size_t i = 0; i < c.rowsInNewest; ++i) rows += kKnownRow;
     EXPECT_EQ(tamberly::test::readAll(logs() / nameFor(c.keptCounters.back())), rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, Rotation, testing::Values(
-    // A file that reaches the limit exactly takes no further row.
-    RotationCase{0, 4, 3, {0, 1, 2}, 1},
-    RotationCase{-1, 4, 2, {0, 1}, 1},
-    RotationCase{1, 4, 3, {0, 1}, 1},
-    RotationCase{1, 4, 4, {0, 1}, 2},
-    // The fifth file retires the first; the limit of one keeps only the newest.
-    RotationCase{0, 4, 5, {1, 2, 3, 4}, 1},
-    RotationCase{0, 1, 3, {2}, 1}),
-    [](const testing::TestParamInfo<RotationCase>& info) {
-        const RotationCase& c = info.param;
-        return std::string("limit_") + (c.maxBytesOverOneRow < 0 ? "minus_" : "plus_") +
-               std::to_string(c.maxBytesOverOneRow < 0 ? -c.maxBytesOverOneRow : c.maxBytesOverOneRow) + "_files_" +
-               std::to_string(c.maxFiles) + "_events_" + std::to_string(c.events);
-    });
+INSTANTIATE_TEST_SUITE_P(Limits, Rotation,
+                         testing::Values(
+                             // A file that reaches the limit exactly takes no further row.
+                             RotationCase{0, 4, 3, {0, 1, 2}, 1}, RotationCase{-1, 4, 2, {0, 1}, 1},
+                             RotationCase{1, 4, 3, {0, 1}, 1}, RotationCase{1, 4, 4, {0, 1}, 2},
+                             // The fifth file retires the first; the limit of one keeps only the newest.
+                             RotationCase{0, 4, 5, {1, 2, 3, 4}, 1}, RotationCase{0, 1, 3, {2}, 1}),
+                         [](const testing::TestParamInfo<RotationCase>& info) {
+                             const RotationCase& c = info.param;
+                             return std::string("limit_") + (c.maxBytesOverOneRow < 0 ? "minus_" : "plus_") +
+                                    std::to_string(c.maxBytesOverOneRow < 0 ? -c.maxBytesOverOneRow
+                                                                            : c.maxBytesOverOneRow) +
+                                    "_files_" + std::to_string(c.maxFiles) + "_events_" + std::to_string(c.events);
+                         });
 
-TEST_F(LogFiles, TwoWritersNeverShareOrDeleteEachOthersFiles)
-{
+TEST_F(LogFiles, TwoWritersNeverShareOrDeleteEachOthersFiles) {
     DetectionLog other;
     other.timeSource = &fixedTime;
     for (DetectionLog* l : {&log, &other}) {
@@ -204,8 +191,7 @@ TEST_F(LogFiles, TwoWritersNeverShareOrDeleteEachOthersFiles)
         EXPECT_EQ(std::find(other.files().begin(), other.files().end(), f), other.files().end());
 }
 
-TEST_F(LogFiles, WithoutAUsableFolderNothingIsWritten)
-{
+TEST_F(LogFiles, WithoutAUsableFolderNothingIsWritten) {
     const fs::path cwd = fs::current_path();
     fs::current_path(folder.data());
     log.write(fs::path{}, knownEvent());
@@ -222,8 +208,7 @@ TEST_F(LogFiles, WithoutAUsableFolderNothingIsWritten)
     EXPECT_EQ(tamberly::test::readAll(logs() / nameFor(0)), kHeader + kKnownRow);
 }
 
-TEST_F(LogFiles, AWriteErrorSilencesTheFile)
-{
+TEST_F(LogFiles, AWriteErrorSilencesTheFile) {
     log.write(logs(), knownEvent());
     const auto size = fs::file_size(log.currentFile());
 
@@ -246,8 +231,7 @@ TEST_F(LogFiles, AWriteErrorSilencesTheFile)
     EXPECT_EQ(log.bytesWritten(), size);
 }
 
-TEST(DetectionRing, AFullRingDropsAndCountsWithoutAllocating)
-{
+TEST(DetectionRing, AFullRingDropsAndCountsWithoutAllocating) {
     auto log = std::make_unique<DetectionLog>();
     Event e;
     tamberly::test::AllocationScope allocations;
@@ -267,35 +251,29 @@ TEST(DetectionRing, AFullRingDropsAndCountsWithoutAllocating)
     e.block = 513;
     EXPECT_TRUE(log->push(e));
     std::uint64_t last = 0;
-    while (log->pop(out))
-        last = out.block;
+    while (log->pop(out)) last = out.block;
     EXPECT_EQ(last, 513u);
 }
 
 // Each event's fields derive from its sequence number, so a torn copy shows.
-Event numbered(std::uint64_t n)
-{
+Event numbered(std::uint64_t n) {
     Event e;
     e.block = n;
     e.frames = static_cast<std::int32_t>(n);
     e.playheadSeconds = static_cast<double>(n) * 0.5;
-    for (int k = 0; k < 4; ++k)
-        e.notchHz[k] = static_cast<float>(n % 1000 + k);
+    for (int k = 0; k < 4; ++k) e.notchHz[k] = static_cast<float>(n % 1000 + k);
     e.dropped = ~n;
     return e;
 }
 
-bool intact(const Event& e)
-{
-    bool ok = e.frames == static_cast<std::int32_t>(e.block)
-        && e.playheadSeconds == static_cast<double>(e.block) * 0.5 && e.dropped == ~e.block;
-    for (int k = 0; k < 4; ++k)
-        ok = ok && e.notchHz[k] == static_cast<float>(e.block % 1000 + k);
+bool intact(const Event& e) {
+    bool ok = e.frames == static_cast<std::int32_t>(e.block) &&
+              e.playheadSeconds == static_cast<double>(e.block) * 0.5 && e.dropped == ~e.block;
+    for (int k = 0; k < 4; ++k) ok = ok && e.notchHz[k] == static_cast<float>(e.block % 1000 + k);
     return ok;
 }
 
-TEST(DetectionRing, ProducerAndDrainerLoseNothingBelowCapacity)
-{
+TEST(DetectionRing, ProducerAndDrainerLoseNothingBelowCapacity) {
     auto log = std::make_unique<DetectionLog>();
     constexpr int kRounds = 200;
     constexpr std::uint64_t kBurst = DetectionLog::kRingSize - 1;
@@ -317,10 +295,8 @@ TEST(DetectionRing, ProducerAndDrainerLoseNothingBelowCapacity)
     std::uint64_t n = 0;
     for (int round = 0; round < kRounds; ++round) {
         // At most one ring's worth in flight: wait until the drainer caught up.
-        while (received.load(std::memory_order_acquire) != n)
-            std::this_thread::yield();
-        for (std::uint64_t i = 0; i < kBurst; ++i)
-            log->push(numbered(++n));
+        while (received.load(std::memory_order_acquire) != n) std::this_thread::yield();
+        for (std::uint64_t i = 0; i < kBurst; ++i) log->push(numbered(++n));
     }
     drainer.join();
     EXPECT_EQ(log->droppedCount(), 0u);
@@ -328,8 +304,7 @@ TEST(DetectionRing, ProducerAndDrainerLoseNothingBelowCapacity)
     EXPECT_FALSE(badEvent.load());
 }
 
-TEST(DetectionRing, UnderPressureEveryEventIsEitherDeliveredInOrderOrCounted)
-{
+TEST(DetectionRing, UnderPressureEveryEventIsEitherDeliveredInOrderOrCounted) {
     auto log = std::make_unique<DetectionLog>();
     constexpr std::uint64_t kEvents = 200000;
     std::atomic<bool> done{false};
@@ -352,8 +327,7 @@ TEST(DetectionRing, UnderPressureEveryEventIsEitherDeliveredInOrderOrCounted)
                 break;
         }
     });
-    for (std::uint64_t n = 1; n <= kEvents; ++n)
-        log->push(numbered(n));
+    for (std::uint64_t n = 1; n <= kEvents; ++n) log->push(numbered(n));
     done.store(true, std::memory_order_release);
     drainer.join();
     EXPECT_TRUE(ordered);

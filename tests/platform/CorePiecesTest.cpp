@@ -25,8 +25,7 @@ TEST(ByteChunk, LittleEndianValuesAndPositions) {
     EXPECT_EQ(chunk.Put(&one), 12);
     const uint8_t raw[] = {0xAB, 0xCD};
     EXPECT_EQ(chunk.PutBytes(raw, 2), 14);
-    EXPECT_EQ(chunk.Bytes(), (std::vector<uint8_t>{0x31, 0x53, 0x56, 0x51, 0, 0, 0, 0, 0, 0, 0xF0,
-                                                    0x3F, 0xAB, 0xCD}));
+    EXPECT_EQ(chunk.Bytes(), (std::vector<uint8_t>{0x31, 0x53, 0x56, 0x51, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0xAB, 0xCD}));
     int32_t i = 0;
     double d = 0;
     uint8_t back[2] = {};
@@ -120,7 +119,7 @@ TEST(Param, DisplayTextDecimalsFollowTheStep) {
     struct Case {
         double step, value;
         const char* text;
-    } cases[] = {{0.1, 20., "20.0"}, {0.1, -0.04, "0.0"}, {0.5, -50.5, "-50.5"},
+    } cases[] = {{0.1, 20., "20.0"}, {0.1, -0.04, "0.0"},  {0.5, -50.5, "-50.5"},
                  {1., 37., "37"},    {10., 9000., "9000"}, {0.01, 1.234, "1.23"}};
     for (const auto& c : cases) {
         IParam param;

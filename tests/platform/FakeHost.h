@@ -30,9 +30,9 @@ using host::MemoryStream;
 using host::ParameterChanges;
 
 // Reference counting for stack- or member-held fakes: counts, never deletes.
-#define FAKE_REFCOUNT                                                                              \
-    std::atomic<uint32> refs{1};                                                                   \
-    uint32 addRef() override { return ++refs; }                                                    \
+#define FAKE_REFCOUNT                                                                                                  \
+    std::atomic<uint32> refs{1};                                                                                       \
+    uint32 addRef() override { return ++refs; }                                                                        \
     uint32 release() override { return --refs; }
 
 template <class... Is>
@@ -70,9 +70,7 @@ public:
 };
 
 // Records every edit as text: "begin 3", "perform 3 0.5", "end 3", "dirty 1".
-class RecordingHandler final : public IComponentHandler,
-                               public IComponentHandler2,
-                               public IComponentHandler3 {
+class RecordingHandler final : public IComponentHandler, public IComponentHandler2, public IComponentHandler3 {
 public:
     explicit RecordingHandler(bool withHandler2 = true, bool withHandler3 = true)
         : has2(withHandler2), has3(withHandler3) {}
@@ -87,8 +85,7 @@ public:
             *obj = static_cast<IComponentHandler3*>(this);
             return kResultOk;
         }
-        return queryFrom(static_cast<IComponentHandler*>(this), iid, obj,
-                         static_cast<IComponentHandler*>(this));
+        return queryFrom(static_cast<IComponentHandler*>(this), iid, obj, static_cast<IComponentHandler*>(this));
     }
     FAKE_REFCOUNT
     tresult beginEdit(ParamID id) override { return log("begin " + std::to_string(id)); }
@@ -144,8 +141,7 @@ public:
     }
     void tick() {
         auto copy = timers;
-        for (auto& [h, ms] : copy)
-            h->onTimer();
+        for (auto& [h, ms] : copy) h->onTimer();
     }
     std::map<Linux::ITimerHandler*, Linux::TimerInterval> timers;
 };
@@ -156,8 +152,7 @@ public:
 template <class T>
 struct Buffers {
     Buffers(int channels, int frames) : store(channels, std::vector<T>(frames)), ptrs(channels) {
-        for (int c = 0; c < channels; ++c)
-            ptrs[c] = store[c].data();
+        for (int c = 0; c < channels; ++c) ptrs[c] = store[c].data();
     }
     std::vector<std::vector<T>> store;
     std::vector<T*> ptrs;

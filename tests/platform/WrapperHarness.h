@@ -24,8 +24,7 @@ public:
         inputAtBlock = GetParam(::kInput)->Value();
         uiChangesAtBlock = static_cast<int>(uiChanges.size());
         for (int c = 0; c < MaxNChannels(iplug::kOutput); ++c)
-            for (int i = 0; i < n; ++i)
-                out[c][i] = in[c][i] * 0.5;
+            for (int i = 0; i < n; ++i) out[c][i] = in[c][i] * 0.5;
     }
     void OnParamChangeUI(int idx, iplug::EParamSource source) override {
         uiChanges.push_back(idx);
@@ -86,8 +85,7 @@ struct Harness {
         call.data.processContext = context;
         lastResult = processor()->process(call.data);
         std::vector<std::vector<double>> result(channels);
-        for (int c = 0; c < channels; ++c)
-            result[c].assign(bo.store[c].begin(), bo.store[c].end());
+        for (int c = 0; c < channels; ++c) result[c].assign(bo.store[c].begin(), bo.store[c].end());
         return result;
     }
     // Input sample i of channel c.

@@ -27,8 +27,7 @@ double expected(int c, int i, bool processed) {
 TEST(Wrapper, LegalLifecycleOrdersWork) {
     // Each letter is one host call: i initialize, a/A setActive on/off,
     // s setupProcessing, p/P setProcessing on/off, x process, t terminate.
-    const char* orders[] = {"isapxPAt", "it", "isaAt", "isapxxPpxPAt", "isapPAsapxPAt",
-                            "isapxPAsapxt"};
+    const char* orders[] = {"isapxPAt", "it", "isaAt", "isapxxPpxPAt", "isapPAsapxPAt", "isapxPAsapxt"};
     for (const char* order : orders) {
         SCOPED_TRACE(order);
         Harness h;
@@ -109,8 +108,7 @@ TEST(Wrapper, BlocksOfAnySizeInBothFormatsAndLayouts) {
                 EXPECT_EQ(h.plug->NChannelsConnected(iplug::kInput), channels);
                 EXPECT_EQ(h.plug->NChannelsConnected(iplug::kOutput), channels);
                 for (int c = 0; c < channels; ++c)
-                    for (int i = 0; i < frames; ++i)
-                        ASSERT_DOUBLE_EQ(out[c][i], expected(c, i, true)) << c << " " << i;
+                    for (int i = 0; i < frames; ++i) ASSERT_DOUBLE_EQ(out[c][i], expected(c, i, true)) << c << " " << i;
             }
         }
     }
@@ -243,8 +241,7 @@ TEST(Wrapper, StateRecallReachesTheMainThreadHookOncePerParameter) {
     b.plug->uiChanges.clear();
     b.setState(bytes);
     std::vector<int> all(kNumParams);
-    for (int i = 0; i < kNumParams; ++i)
-        all[i] = i;
+    for (int i = 0; i < kNumParams; ++i) all[i] = i;
     EXPECT_EQ(b.plug->uiChanges, all);
 }
 
@@ -276,8 +273,7 @@ TEST(Wrapper, ParameterExport) {
         {kUnused9, "(unused)", "", 1, 0., 0},
         {kAirFreq, "Air Freq", "Hz", 0, 0.5, ParameterInfo::kCanAutomate},
         {kBeefKnob, "BEEF Knob", "", 1, 0., ParameterInfo::kCanAutomate | ParameterInfo::kIsList},
-        {kLowPassSlope, "Low-Pass Slope", "", 5, 0.6,
-         ParameterInfo::kCanAutomate | ParameterInfo::kIsList},
+        {kLowPassSlope, "Low-Pass Slope", "", 5, 0.6, ParameterInfo::kCanAutomate | ParameterInfo::kIsList},
         {kNumParams, "Bypass", "", 1, 0., ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass},
     };
     for (const auto& c : cases) {
@@ -309,8 +305,8 @@ TEST(Wrapper, ValueTextsBothWays) {
         double normalized;
         const char* text;
     } cases[] = {
-        {::kInput, 0.5, "0.0"},       {kHighPassOn, 1., "on"},   {kBeefKnob, 1., "High"},
-        {kLowPassSlope, 0.6, "24 dB/oct"}, {kAirFreq, 0.5, "9000"}, {kBypass, 1., "on"},
+        {::kInput, 0.5, "0.0"},  {kHighPassOn, 1., "on"}, {kBeefKnob, 1., "High"}, {kLowPassSlope, 0.6, "24 dB/oct"},
+        {kAirFreq, 0.5, "9000"}, {kBypass, 1., "on"},
     };
     for (const auto& c : cases) {
         String128 text{};
@@ -338,8 +334,8 @@ TEST(Wrapper, GesturesReachTheComponentHandler) {
     h.plug->InformHostOfParamChange(kAir, 0.5);
     h.plug->EndInformHostOfParamChange(kAir);
     h.plug->EndInformHostOfParamChange(kAir);
-    EXPECT_EQ(handler.events, (std::vector<std::string>{"begin 3", "perform 3 0.75", "end 3",
-                                                        "begin 10", "perform 10 0.5", "end 10"}));
+    EXPECT_EQ(handler.events,
+              (std::vector<std::string>{"begin 3", "perform 3 0.75", "end 3", "begin 10", "perform 10 0.5", "end 10"}));
     EXPECT_DOUBLE_EQ(h.plug->GetParam(::kOutput)->Value(), 12.);
     EXPECT_EQ(h.plug->uiChanges.back(), ::kOutput);
     EXPECT_EQ(h.plug->GetComponentHandler(), &handler);

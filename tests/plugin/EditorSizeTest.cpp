@@ -15,12 +15,11 @@ TEST(EditorSize, FittingKeepsLimitsAndAspect) {
         float ps;
         WindowSize fitted;
     } cases[] = {
-        {300, 300, 1.f, {406, 357}},   {1000, 1000, 1.f, {1000, 878}}, {2000, 500, 1.f, {569, 500}},
-        {600, 357, 1.f, {407, 357}},   {542, 476, 1.f, {542, 476}},    {5000, 5000, 1.f, {1084, 952}},
+        {300, 300, 1.f, {406, 357}},     {1000, 1000, 1.f, {1000, 878}}, {2000, 500, 1.f, {569, 500}},
+        {600, 357, 1.f, {407, 357}},     {542, 476, 1.f, {542, 476}},    {5000, 5000, 1.f, {1084, 952}},
         {5000, 5000, 2.f, {2168, 1904}}, {300, 300, 2.f, {406, 357}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(fitSize(c.w, c.h, c.ps), c.fitted) << c.w << "x" << c.h << " ps " << c.ps;
+    for (const auto& c : cases) EXPECT_EQ(fitSize(c.w, c.h, c.ps), c.fitted) << c.w << "x" << c.h << " ps " << c.ps;
 }
 
 TEST(EditorSize, ConstraintAcceptsOnlySizesInRangeAndAspect) {
@@ -29,8 +28,8 @@ TEST(EditorSize, ConstraintAcceptsOnlySizesInRangeAndAspect) {
         bool ok;
         WindowSize after;
     } cases[] = {
-        {542, 476, true, {542, 476}},  {300, 300, false, {406, 357}}, {700, 500, false, {569, 500}},
-        {813, 714, true, {813, 714}},  {1084, 952, true, {1084, 952}}, {1100, 966, false, {1084, 952}},
+        {542, 476, true, {542, 476}}, {300, 300, false, {406, 357}},  {700, 500, false, {569, 500}},
+        {813, 714, true, {813, 714}}, {1084, 952, true, {1084, 952}}, {1100, 966, false, {1084, 952}},
     };
     for (const auto& c : cases) {
         int w = c.w, h = c.h;
@@ -106,8 +105,11 @@ TEST(EditorSize, OpenEditorFollowsHostAndMenuSizes) {
         float scale;
         int w, h;
         float drawScale;
-    } menu[] = {{0.75f, 407, 357, 0.75f}, {1.f, 542, 476, 1.f}, {1.25f, 678, 595, 1.25f},
-                {1.5f, 813, 714, 1.5f},   {2.f, 1084, 952, 2.f}};
+    } menu[] = {{0.75f, 407, 357, 0.75f},
+                {1.f, 542, 476, 1.f},
+                {1.25f, 678, 595, 1.25f},
+                {1.5f, 813, 714, 1.5f},
+                {2.f, 1084, 952, 2.f}};
     for (const auto& c : menu) {
         plug.p->applyEditorScale(c.scale);
         EXPECT_FLOAT_EQ(ui->GetDrawScale(), c.drawScale) << c.scale;

@@ -15,8 +15,7 @@ using namespace Steinberg;
 
 namespace {
 
-const uint8_t kClassId[16] = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E,
-                              'B',  'k',  'm',  'r',  'T',  'm',  'b',  'y'};
+const uint8_t kClassId[16] = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E, 'B', 'k', 'm', 'r', 'T', 'm', 'b', 'y'};
 
 // The reference count after an addRef/release pair.
 uint32 refCount(FUnknown* u) {
@@ -92,9 +91,9 @@ TEST(Factory, EachInstanceIsADistinctObjectServingEveryInterface) {
     EXPECT_EQ(sameComponent, component);
     auto* otherComponent = queryInterfaceAs<Vst::IComponent>(processor);
     EXPECT_NE(otherComponent, component);
-    for (FUnknown* u : {static_cast<FUnknown*>(controller), static_cast<FUnknown*>(sameComponent),
-                        static_cast<FUnknown*>(otherComponent), static_cast<FUnknown*>(component),
-                        static_cast<FUnknown*>(processor)})
+    for (FUnknown* u :
+         {static_cast<FUnknown*>(controller), static_cast<FUnknown*>(sameComponent),
+          static_cast<FUnknown*>(otherComponent), static_cast<FUnknown*>(component), static_cast<FUnknown*>(processor)})
         u->release();
     void* none = reinterpret_cast<void*>(1);
     char wrong[16] = {};
@@ -109,15 +108,13 @@ TEST(Factory, AFailedConstructionYieldsNoInstanceAndNoException) {
     BrackmooreDeFeedback::constructionProbe = [] { throw std::runtime_error("no memory"); };
     void* obj = reinterpret_cast<void*>(1);
     tresult r = kResultOk;
-    EXPECT_NO_THROW(r = f->createInstance(reinterpret_cast<const char*>(kClassId),
-                                          Vst::IComponent::iid, &obj));
+    EXPECT_NO_THROW(r = f->createInstance(reinterpret_cast<const char*>(kClassId), Vst::IComponent::iid, &obj));
     BrackmooreDeFeedback::constructionProbe = nullptr;
     EXPECT_NE(r, kResultOk);
     EXPECT_EQ(obj, nullptr);
     EXPECT_EQ(iplug::IPlugVST3::LiveInstances(), live);
     // The next creation works again.
-    ASSERT_EQ(f->createInstance(reinterpret_cast<const char*>(kClassId), Vst::IComponent::iid, &obj),
-              kResultOk);
+    ASSERT_EQ(f->createInstance(reinterpret_cast<const char*>(kClassId), Vst::IComponent::iid, &obj), kResultOk);
     static_cast<FUnknown*>(obj)->release();
     f->release();
 }

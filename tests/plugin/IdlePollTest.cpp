@@ -150,11 +150,9 @@ TEST(StatusLine, TextsForEachState) {
         {"mono path", {0, 0.f, false, true, kModel, 2}, kModel + " \xC2\xB7 mono path"},
         {"left channel only", {0, 0.f, false, true, kModel, 3}, kModel + " \xC2\xB7 left channel only"},
         {"unknown path", {0, 0.f, false, true, kModel, 7}, kModel},
-        {"a count without a frequency shows no notch", {2, 0.f, false, true, kModel, 1},
-         kModel + " \xC2\xB7 stereo"},
+        {"a count without a frequency shows no notch", {2, 0.f, false, true, kModel, 1}, kModel + " \xC2\xB7 stereo"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(brackmoore::plugin::statusLineText(c.in), c.text) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(brackmoore::plugin::statusLineText(c.in), c.text) << c.what;
     EXPECT_EQ(std::strlen(kSampleRateText), 64u);
 }
 
@@ -227,10 +225,8 @@ TEST(IdlePoll, TelemetryReachesTheMetersWithTheEditorOpenOrClosed) {
     // Meter records queued by the audio thread reach the two level meters.
     e.d.start(1, 256, kSample32);
     Buffers<float> in(1, 256), out(1, 256);
-    for (int i = 0; i < 256; ++i)
-        in.store[0][i] = (i % 2 ? 0.5f : -0.5f);
-    for (int block = 0; block < 8; ++block)
-        e.d.process(in, out, 256);
+    for (int i = 0; i < 256; ++i) in.store[0][i] = (i % 2 ? 0.5f : -0.5f);
+    for (int block = 0; block < 8; ++block) e.d.process(in, out, 256);
     plug.OnIdle();
     for (int tag : {kCtrlTagInputMeter, kCtrlTagOutputMeter}) {
         auto& meter = e.control<LevelMeterControl>(tag);

@@ -25,26 +25,39 @@ constexpr double kDrive = 38.06180000305176;
 
 const ParamCase kCases[] = {
     {kInput, "Input", IParam::kTypeDouble, -24, 24, 0, 0.1, "dB", IParam::kUnitDB, IParam::Shape::kLinear},
-    {kBleedReduction, "Bleed Reduction", IParam::kTypeDouble, 0, 100, 0, 1, "%", IParam::kUnitPercentage, IParam::Shape::kLinear},
-    {kFeedbackReduction, "Feedback Reduction", IParam::kTypeDouble, 0, 100, 0, 1, "%", IParam::kUnitPercentage, IParam::Shape::kLinear},
+    {kBleedReduction, "Bleed Reduction", IParam::kTypeDouble, 0, 100, 0, 1, "%", IParam::kUnitPercentage,
+     IParam::Shape::kLinear},
+    {kFeedbackReduction, "Feedback Reduction", IParam::kTypeDouble, 0, 100, 0, 1, "%", IParam::kUnitPercentage,
+     IParam::Shape::kLinear},
     {kOutput, "Output", IParam::kTypeDouble, -24, 24, 0, 0.1, "dB", IParam::kUnitDB, IParam::Shape::kLinear},
     {kHighPass, "High-Pass", IParam::kTypeDouble, 20, 1000, 20, 0.1, "Hz", IParam::kUnitFrequency, IParam::Shape::kExp},
-    {kLowPass, "Low-Pass", IParam::kTypeDouble, 1000, 20000, 20000, 0.1, "Hz", IParam::kUnitFrequency, IParam::Shape::kExp},
+    {kLowPass, "Low-Pass", IParam::kTypeDouble, 1000, 20000, 20000, 0.1, "Hz", IParam::kUnitFrequency,
+     IParam::Shape::kExp},
     {kHighPassOn, "High-Pass On", IParam::kTypeBool, 0, 1, 1, 1, "", IParam::kUnitCustom, IParam::Shape::kLinear},
     {kLowPassOn, "Low-Pass On", IParam::kTypeBool, 0, 1, 1, 1, "", IParam::kUnitCustom, IParam::Shape::kLinear},
     {kSoftBypass, "Soft Bypass", IParam::kTypeBool, 0, 1, 0, 1, "", IParam::kUnitCustom, IParam::Shape::kLinear},
     {kUnused9, "(unused)", IParam::kTypeBool, 0, 1, 0, 1, "", IParam::kUnitCustom, IParam::Shape::kLinear},
     {kAir, "Air", IParam::kTypeDouble, 0, 100, 0, 1, "%", IParam::kUnitPercentage, IParam::Shape::kLinear},
-    {kAirFreq, "Air Freq", IParam::kTypeDouble, 6500, 14000, 9000, 10, "Hz", IParam::kUnitFrequency, IParam::Shape::kPowCurve},
-    {kRideStrength, "Ride Strength", IParam::kTypeDouble, 0, 12, 0, 0.1, "dB", IParam::kUnitCustom, IParam::Shape::kLinear},
-    {kVoiceFloor, "Voice Floor", IParam::kTypeDouble, -80, 0, -50, 0.5, "dB", IParam::kUnitCustom, IParam::Shape::kLinear},
-    {kSaturation, "Saturation", IParam::kTypeDouble, 0, 100, 0, 1, "%", IParam::kUnitPercentage, IParam::Shape::kLinear},
-    {kSaturationFocus, "Saturation Focus", IParam::kTypeDouble, 200, 20000, 2000, 0.1, "Hz", IParam::kUnitFrequency, IParam::Shape::kExp},
-    {kSaturationDrive, "Saturation Drive", IParam::kTypeDouble, 0, kDrive, 30, 0.1, "dB", IParam::kUnitCustom, IParam::Shape::kLinear},
-    {kVocalTarget, "Vocal Target", IParam::kTypeDouble, -36, -6, -20, 0.5, "dB", IParam::kUnitCustom, IParam::Shape::kLinear},
-    {kTopSaturation, "Top Saturation", IParam::kTypeDouble, 0, 100, 0, 1, "%", IParam::kUnitPercentage, IParam::Shape::kLinear},
-    {kTopSaturationFocus, "Top Saturation Focus", IParam::kTypeDouble, 2000, 16000, 10000, 0.1, "Hz", IParam::kUnitFrequency, IParam::Shape::kExp},
-    {kTopSaturationDrive, "Top Saturation Drive", IParam::kTypeDouble, 0, kDrive, 38, 0.1, "dB", IParam::kUnitCustom, IParam::Shape::kLinear},
+    {kAirFreq, "Air Freq", IParam::kTypeDouble, 6500, 14000, 9000, 10, "Hz", IParam::kUnitFrequency,
+     IParam::Shape::kPowCurve},
+    {kRideStrength, "Ride Strength", IParam::kTypeDouble, 0, 12, 0, 0.1, "dB", IParam::kUnitCustom,
+     IParam::Shape::kLinear},
+    {kVoiceFloor, "Voice Floor", IParam::kTypeDouble, -80, 0, -50, 0.5, "dB", IParam::kUnitCustom,
+     IParam::Shape::kLinear},
+    {kSaturation, "Saturation", IParam::kTypeDouble, 0, 100, 0, 1, "%", IParam::kUnitPercentage,
+     IParam::Shape::kLinear},
+    {kSaturationFocus, "Saturation Focus", IParam::kTypeDouble, 200, 20000, 2000, 0.1, "Hz", IParam::kUnitFrequency,
+     IParam::Shape::kExp},
+    {kSaturationDrive, "Saturation Drive", IParam::kTypeDouble, 0, kDrive, 30, 0.1, "dB", IParam::kUnitCustom,
+     IParam::Shape::kLinear},
+    {kVocalTarget, "Vocal Target", IParam::kTypeDouble, -36, -6, -20, 0.5, "dB", IParam::kUnitCustom,
+     IParam::Shape::kLinear},
+    {kTopSaturation, "Top Saturation", IParam::kTypeDouble, 0, 100, 0, 1, "%", IParam::kUnitPercentage,
+     IParam::Shape::kLinear},
+    {kTopSaturationFocus, "Top Saturation Focus", IParam::kTypeDouble, 2000, 16000, 10000, 0.1, "Hz",
+     IParam::kUnitFrequency, IParam::Shape::kExp},
+    {kTopSaturationDrive, "Top Saturation Drive", IParam::kTypeDouble, 0, kDrive, 38, 0.1, "dB", IParam::kUnitCustom,
+     IParam::Shape::kLinear},
     {kBeefKnob, "BEEF Knob", IParam::kTypeEnum, 0, 1, 0, 1, "", IParam::kUnitCustom, IParam::Shape::kLinear},
     {kHighPassSlope, "High-Pass Slope", IParam::kTypeEnum, 0, 5, 1, 1, "", IParam::kUnitCustom, IParam::Shape::kLinear},
     {kLowPassSlope, "Low-Pass Slope", IParam::kTypeEnum, 0, 5, 3, 1, "", IParam::kUnitCustom, IParam::Shape::kLinear},
@@ -88,9 +101,15 @@ TEST(Parameters, ShapesAtTheEndsAndTheMiddle) {
         int index;
         double x, value;
     } cases[] = {
-        {kHighPass, 0., 20.},   {kHighPass, 0.5, std::sqrt(20. * 1000.)}, {kHighPass, 1., 1000.},
-        {kAirFreq, 0., 6500.},  {kAirFreq, 0.25, 6500. + 7500. / 9.},    {kAirFreq, 0.5, 9000.},
-        {kAirFreq, 1., 14000.}, {kInput, 0.5, 0.},                        {kLowPassSlope, 0.5, 3.},
+        {kHighPass, 0., 20.},
+        {kHighPass, 0.5, std::sqrt(20. * 1000.)},
+        {kHighPass, 1., 1000.},
+        {kAirFreq, 0., 6500.},
+        {kAirFreq, 0.25, 6500. + 7500. / 9.},
+        {kAirFreq, 0.5, 9000.},
+        {kAirFreq, 1., 14000.},
+        {kInput, 0.5, 0.},
+        {kLowPassSlope, 0.5, 3.},
     };
     Plug plug;
     for (const auto& c : cases) {
@@ -106,11 +125,14 @@ TEST(Parameters, DisplayTexts) {
         double value;
         const char* text;
     } cases[] = {
-        {kInput, -3.5, "-3.5"},        {kHighPass, 20., "20.0"},       {kVoiceFloor, -50., "-50.0"},
-        {kBleedReduction, 37., "37"},  {kAirFreq, 9000., "9000"},      {kHighPassOn, 0., "off"},
-        {kLowPassOn, 1., "on"},        {kUnused9, 0., "off"},          {kBeefKnob, 1., "High"},
-        {kBeefKnob, 0., "Low"},        {kHighPassSlope, 0., "6 dB/oct"}, {kHighPassSlope, 1., "12 dB/oct"},
-        {kLowPassSlope, 4., "36 dB/oct"}, {kLowPassSlope, 5., "48 dB/oct"}, {kSaturationDrive, 30., "30.0"},
+        {kInput, -3.5, "-3.5"},           {kHighPass, 20., "20.0"},
+        {kVoiceFloor, -50., "-50.0"},     {kBleedReduction, 37., "37"},
+        {kAirFreq, 9000., "9000"},        {kHighPassOn, 0., "off"},
+        {kLowPassOn, 1., "on"},           {kUnused9, 0., "off"},
+        {kBeefKnob, 1., "High"},          {kBeefKnob, 0., "Low"},
+        {kHighPassSlope, 0., "6 dB/oct"}, {kHighPassSlope, 1., "12 dB/oct"},
+        {kLowPassSlope, 4., "36 dB/oct"}, {kLowPassSlope, 5., "48 dB/oct"},
+        {kSaturationDrive, 30., "30.0"},
     };
     Plug plug;
     for (const auto& c : cases) {
@@ -125,9 +147,12 @@ TEST(Parameters, SetsAreClampedAndSnapped) {
         int index;
         double set, value;
     } cases[] = {
-        {kSaturationDrive, 40., 38.06180000305176}, {kTopSaturationDrive, 38.0618, 38.0618},
-        {kAirFreq, 1000., 6500.},                   {kInput, -30., -24.},
-        {kHighPassSlope, 2.6, 3.},                  {kBeefKnob, 7., 1.},
+        {kSaturationDrive, 40., 38.06180000305176},
+        {kTopSaturationDrive, 38.0618, 38.0618},
+        {kAirFreq, 1000., 6500.},
+        {kInput, -30., -24.},
+        {kHighPassSlope, 2.6, 3.},
+        {kBeefKnob, 7., 1.},
         {kHighPassOn, 0.4, 0.},
     };
     Plug plug;

@@ -129,17 +129,15 @@ TEST(PluginObject, DefaultParametersPassTheFloatInputBitForBit) {
                 if (size == kSample32) {
                     Buffers<float> in(channels, frames), out(channels, frames);
                     for (int c = 0; c < channels; ++c)
-                        for (int i = 0; i < frames; ++i)
-                            in.store[c][i] = static_cast<float>(signal(c, at + i));
+                        for (int i = 0; i < frames; ++i) in.store[c][i] = static_cast<float>(signal(c, at + i));
                     ASSERT_EQ(d.process(in, out, frames), kResultOk);
-                    same = std::memcmp(&in.store[0][0], &out.store[0][0], frames * sizeof(float)) == 0 &&
-                           (channels == 1 ||
-                            std::memcmp(&in.store[1][0], &out.store[1][0], frames * sizeof(float)) == 0);
+                    same =
+                        std::memcmp(&in.store[0][0], &out.store[0][0], frames * sizeof(float)) == 0 &&
+                        (channels == 1 || std::memcmp(&in.store[1][0], &out.store[1][0], frames * sizeof(float)) == 0);
                 } else {
                     Buffers<double> in(channels, frames), out(channels, frames);
                     for (int c = 0; c < channels; ++c)
-                        for (int i = 0; i < frames; ++i)
-                            in.store[c][i] = signal(c, at + i);
+                        for (int i = 0; i < frames; ++i) in.store[c][i] = signal(c, at + i);
                     ASSERT_EQ(d.process(in, out, frames), kResultOk);
                     for (int c = 0; c < channels; ++c)
                         for (int i = 0; i < frames; ++i)
@@ -161,21 +159,19 @@ TEST(PluginObject, ProcessingAllocatesNothing) {
     const struct {
         int index;
         double plain;
-    } busy[] = {{kBleedReduction, 100}, {kFeedbackReduction, 100}, {kHighPass, 90},  {kLowPass, 15000},
-                {kAir, 60},             {kRideStrength, 6},       {kSaturation, 50}, {kTopSaturation, 40}};
+    } busy[] = {{kBleedReduction, 100}, {kFeedbackReduction, 100}, {kHighPass, 90},     {kLowPass, 15000}, {kAir, 60},
+                {kRideStrength, 6},     {kSaturation, 50},         {kTopSaturation, 40}};
     for (const auto& b : busy)
         d.controller()->setParamNormalized(b.index, d.plug->GetParam(b.index)->ToNormalized(b.plain));
     d.plug->diagnosticLogEnabled = true; // the log capture runs too
     d.start(2, 256, kSample32);
     Buffers<float> in(2, 256), out(2, 256);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 256; ++i)
-            in.store[c][i] = static_cast<float>(signal(c, i));
+        for (int i = 0; i < 256; ++i) in.store[c][i] = static_cast<float>(signal(c, i));
     ParameterChanges automation;
     automation.add(::kInput, 0, d.plug->GetParam(::kInput)->ToNormalized(3.0));
     AllocationScope scope;
-    for (int block = 0; block < 200; ++block)
-        d.process(in, out, 256, &automation);
+    for (int block = 0; block < 200; ++block) d.process(in, out, 256, &automation);
     EXPECT_EQ(scope.count(), 0u);
 }
 

@@ -51,9 +51,7 @@ struct Bytes {
         }
         return *this;
     }
-    Bytes& header(int32_t version, int32_t accentIndex) {
-        return i32(kStateMagic).i32(version).i32(accentIndex);
-    }
+    Bytes& header(int32_t version, int32_t accentIndex) { return i32(kStateMagic).i32(version).i32(accentIndex); }
     IByteChunk chunk;
 };
 
@@ -87,8 +85,8 @@ TEST(StateChunk, ANewInstanceWritesTheVersion5Layout) {
     ASSERT_TRUE(plug->SerializeState(chunk));
     ASSERT_EQ(chunk.Size(), 216);
     const std::vector<uint8_t> header(chunk.Bytes().begin(), chunk.Bytes().begin() + 24);
-    EXPECT_EQ(header, (std::vector<uint8_t>{0x31, 0x53, 0x56, 0x51, 5, 0, 0, 0, 5, 0, 0, 0,
-                                             0x1E, 0x02, 0, 0, 0xDC, 0x01, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(header, (std::vector<uint8_t>{0x31, 0x53, 0x56, 0x51, 5,    0,    0, 0, 5, 0, 0, 0,
+                                            0x1E, 0x02, 0,    0,    0xDC, 0x01, 0, 0, 0, 0, 0, 0}));
     for (int i = 0; i < kNumParams; ++i) {
         double v = -1.;
         EXPECT_EQ(chunk.Get(&v, 24 + 8 * i), 32 + 8 * i);
@@ -124,26 +122,45 @@ TEST(StateChunk, RoundTripRestoresEverything) {
 
 TEST(StateChunk, FixturesReadAsTheirVersionsSay) {
     const Fixture fixtures[] = {
-        {"v1, 24 values", [] { return Bytes().header(1, 4).params(24).chunk; }, 204, 4, 0, -6, 12000, 0, 2, 0, 542, 476},
-        {"v2, off-aspect size", [] { return Bytes().header(2, 1).i32(800).i32(600).params(24).chunk; }, 212, 1, 0, -6, 12000, 0, 2, 800, 542, 476},
-        {"v3, 22 values", [] { return Bytes().header(3, 0).i32(813).i32(714).params(22).chunk; }, 196, 0, 0, -6, 12000, 1, 3, 813, 813, 714},
-        {"v4, 23 values", [] { return Bytes().header(4, 5).i32(0).i32(0).params(23).chunk; }, 204, 5, 0, -6, 12000, 0, 3, 0, 542, 476},
-        {"v5 + bypass word", [] { return Bytes().header(5, 3).i32(542).i32(476).i32(1).params(24).i32(1).chunk; }, 216, 3, 1, -6, 12000, 0, 2, 542, 542, 476},
-        {"v5, odd input mode", [] { return Bytes().header(5, 3).i32(542).i32(476).i32(7).params(24).chunk; }, 216, 3, 0, -6, 12000, 0, 2, 542, 542, 476},
-        {"v2 cut before the size", [] { return Bytes().header(2, 1).i32(813).chunk; }, 12, 1, 0, 5, 7000, 1, 3, 0, 542, 476},
-        {"accent out of range", [] { return Bytes().header(1, 9).params(24).chunk; }, 204, 0, 0, -6, 12000, 0, 2, 0, 542, 476},
-        {"version 6", [] { return Bytes().header(6, 3).i32(542).i32(476).i32(0).params(24).chunk; }, -4, 0, 1, 5, 7000, 4, 0, 0, 542, 476},
+        {"v1, 24 values", [] { return Bytes().header(1, 4).params(24).chunk; }, 204, 4, 0, -6, 12000, 0, 2, 0, 542,
+         476},
+        {"v2, off-aspect size", [] { return Bytes().header(2, 1).i32(800).i32(600).params(24).chunk; }, 212, 1, 0, -6,
+         12000, 0, 2, 800, 542, 476},
+        {"v3, 22 values", [] { return Bytes().header(3, 0).i32(813).i32(714).params(22).chunk; }, 196, 0, 0, -6, 12000,
+         1, 3, 813, 813, 714},
+        {"v4, 23 values", [] { return Bytes().header(4, 5).i32(0).i32(0).params(23).chunk; }, 204, 5, 0, -6, 12000, 0,
+         3, 0, 542, 476},
+        {"v5 + bypass word", [] { return Bytes().header(5, 3).i32(542).i32(476).i32(1).params(24).i32(1).chunk; }, 216,
+         3, 1, -6, 12000, 0, 2, 542, 542, 476},
+        {"v5, odd input mode", [] { return Bytes().header(5, 3).i32(542).i32(476).i32(7).params(24).chunk; }, 216, 3, 0,
+         -6, 12000, 0, 2, 542, 542, 476},
+        {"v2 cut before the size", [] { return Bytes().header(2, 1).i32(813).chunk; }, 12, 1, 0, 5, 7000, 1, 3, 0, 542,
+         476},
+        {"accent out of range", [] { return Bytes().header(1, 9).params(24).chunk; }, 204, 0, 0, -6, 12000, 0, 2, 0,
+         542, 476},
+        {"version 6", [] { return Bytes().header(6, 3).i32(542).i32(476).i32(0).params(24).chunk; }, -4, 0, 1, 5, 7000,
+         4, 0, 0, 542, 476},
         {"version 0", [] { return Bytes().header(0, 3).params(24).chunk; }, -4, 0, 1, 5, 7000, 4, 0, 0, 542, 476},
         {"magic only", [] { return Bytes().i32(kStateMagic).chunk; }, 0, 0, 1, 5, 7000, 4, 0, 0, 542, 476},
         {"empty", [] { return IByteChunk(); }, 0, 0, 0, 5, 7000, 1, 3, 0, 542, 476},
-        {"no magic + bypass word", [] { return Bytes().params(24).i32(0).chunk; }, 192, 0, 0, -6, 12000, 0, 2, 0, 542, 476},
+        {"no magic + bypass word", [] { return Bytes().params(24).i32(0).chunk; }, 192, 0, 0, -6, 12000, 0, 2, 0, 542,
+         476},
         {"no magic, 20 values", [] { return Bytes().params(20).chunk; }, 152, 0, 0, -6, 12000, 1, 3, 0, 542, 476},
-        {"trailer", [] { return Bytes().params(24).i32(kLegacyAccentTag).i32(1).i32(3).chunk; }, 204, 3, 0, -6, 12000, 0, 2, 0, 542, 476},
-        {"two trailers", [] { return Bytes().params(24).i32(kLegacyAccentTag).i32(1).i32(4).i32(kLegacyAccentTag).i32(1).i32(1).chunk; }, 216, 1, 0, -6, 12000, 0, 2, 0, 542, 476},
-        {"trailer, bad accent", [] { return Bytes().params(24).i32(kLegacyAccentTag).i32(1).i32(6).chunk; }, 204, 0, 0, -6, 12000, 0, 2, 0, 542, 476},
-        {"Air Freq 9.5", [] { return Bytes().header(1, 0).params(24, 9.5).chunk; }, 204, 0, 0, -6, 9000, 0, 2, 0, 542, 476},
-        {"Air Freq 1000", [] { return Bytes().header(1, 0).params(24, 1000.).chunk; }, 204, 0, 0, -6, 6500, 0, 2, 0, 542, 476},
-        {"11 values, no Air Freq", [] { return Bytes().header(1, 0).params(11).chunk; }, 100, 0, 0, -6, 7000, 1, 3, 0, 542, 476},
+        {"trailer", [] { return Bytes().params(24).i32(kLegacyAccentTag).i32(1).i32(3).chunk; }, 204, 3, 0, -6, 12000,
+         0, 2, 0, 542, 476},
+        {"two trailers",
+         [] {
+             return Bytes().params(24).i32(kLegacyAccentTag).i32(1).i32(4).i32(kLegacyAccentTag).i32(1).i32(1).chunk;
+         },
+         216, 1, 0, -6, 12000, 0, 2, 0, 542, 476},
+        {"trailer, bad accent", [] { return Bytes().params(24).i32(kLegacyAccentTag).i32(1).i32(6).chunk; }, 204, 0, 0,
+         -6, 12000, 0, 2, 0, 542, 476},
+        {"Air Freq 9.5", [] { return Bytes().header(1, 0).params(24, 9.5).chunk; }, 204, 0, 0, -6, 9000, 0, 2, 0, 542,
+         476},
+        {"Air Freq 1000", [] { return Bytes().header(1, 0).params(24, 1000.).chunk; }, 204, 0, 0, -6, 6500, 0, 2, 0,
+         542, 476},
+        {"11 values, no Air Freq", [] { return Bytes().header(1, 0).params(11).chunk; }, 100, 0, 0, -6, 7000, 1, 3, 0,
+         542, 476},
     };
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.name);

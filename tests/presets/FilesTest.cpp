@@ -12,9 +12,9 @@
 
 namespace fs = std::filesystem;
 using namespace brackmoore;
-using tamberly::test::TestFolder;
-using tamberly::test::ScopedEnv;
 using tamberly::test::nameWords;
+using tamberly::test::ScopedEnv;
+using tamberly::test::TestFolder;
 
 namespace {
 
@@ -25,8 +25,7 @@ struct NameCase {
 
 class PathForName : public testing::TestWithParam<NameCase> {};
 
-TEST_P(PathForName, GivesTheSafeFileName)
-{
+TEST_P(PathForName, GivesTheSafeFileName) {
     const fs::path p = files::pathForName("/presets", GetParam().name, ".tmbpreset", "Preset");
     EXPECT_EQ(p.parent_path(), fs::path("/presets"));
     EXPECT_EQ(p.filename().string(), GetParam().expected);
@@ -36,22 +35,16 @@ const std::string k81(81, 'x');
 // 79 ASCII bytes, then a two-byte character at 79..80.
 const std::string kSplit = std::string(79, 'y') + "\xC3\xA9" + "zz";
 
-INSTANTIATE_TEST_SUITE_P(Table, PathForName, testing::Values(
-    NameCase{"a/b:c", "a-b-c.tmbpreset"},
-    NameCase{"q\"*<>?\\|", "q-------.tmbpreset"},
-    NameCase{k81, std::string(80, 'x') + ".tmbpreset"},
-    NameCase{kSplit, std::string(79, 'y') + ".tmbpreset"},
-    NameCase{"", "Preset.tmbpreset"},
-    NameCase{"  ..  ", "Preset.tmbpreset"},
-    NameCase{" .Lead vocal. ", "Lead vocal.tmbpreset"},
-    NameCase{"nul", "nul-.tmbpreset"},
-    NameCase{"aux.take2", "aux.take2-.tmbpreset"},
-    NameCase{"Lpt3.live", "Lpt3.live-.tmbpreset"},
-    NameCase{"COM0", "COM0.tmbpreset"},
-    NameCase{"COM10", "COM10.tmbpreset"},
-    NameCase{"CONSOLE", "CONSOLE.tmbpreset"},
-    NameCase{"a\tb\nc", "a-b-c.tmbpreset"},
-    NameCase{"Caf\xC3\xA9 \x7F", "Caf\xC3\xA9 \x7F.tmbpreset"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, PathForName,
+    testing::Values(NameCase{"a/b:c", "a-b-c.tmbpreset"}, NameCase{"q\"*<>?\\|", "q-------.tmbpreset"},
+                    NameCase{k81, std::string(80, 'x') + ".tmbpreset"},
+                    NameCase{kSplit, std::string(79, 'y') + ".tmbpreset"}, NameCase{"", "Preset.tmbpreset"},
+                    NameCase{"  ..  ", "Preset.tmbpreset"}, NameCase{" .Lead vocal. ", "Lead vocal.tmbpreset"},
+                    NameCase{"nul", "nul-.tmbpreset"}, NameCase{"aux.take2", "aux.take2-.tmbpreset"},
+                    NameCase{"Lpt3.live", "Lpt3.live-.tmbpreset"}, NameCase{"COM0", "COM0.tmbpreset"},
+                    NameCase{"COM10", "COM10.tmbpreset"}, NameCase{"CONSOLE", "CONSOLE.tmbpreset"},
+                    NameCase{"a\tb\nc", "a-b-c.tmbpreset"}, NameCase{"Caf\xC3\xA9 \x7F", "Caf\xC3\xA9 \x7F.tmbpreset"}),
     [](const testing::TestParamInfo<NameCase>& info) {
         return nameWords(info.param.name) + "_" + std::to_string(info.index);
     });
@@ -62,8 +55,7 @@ protected:
     fs::path dir() const { return folder.data() / "files"; }
 };
 
-TEST_F(FilesTest, ListsOnlyRegularFilesWithTheExactExtension)
-{
+TEST_F(FilesTest, ListsOnlyRegularFilesWithTheExactExtension) {
     fs::create_directories(dir() / "x.tmbpreset");
     tamberly::test::writeAll(dir() / "a.tmbpreset", "a");
     tamberly::test::writeAll(dir() / "Mix.TMBPRESET", "b");
@@ -79,8 +71,7 @@ TEST_F(FilesTest, ListsOnlyRegularFilesWithTheExactExtension)
     EXPECT_EQ(found, (std::vector<fs::path>{dir() / "a.tmbpreset", dir() / "link.tmbpreset"}));
 }
 
-TEST_F(FilesTest, ListingSomethingThatIsNotAFolderGivesNothing)
-{
+TEST_F(FilesTest, ListingSomethingThatIsNotAFolderGivesNothing) {
     tamberly::test::writeAll(dir() / "file", "x");
     EXPECT_TRUE(files::filesWithExtension(dir() / "missing", ".tmbpreset").empty());
     EXPECT_TRUE(files::filesWithExtension(dir() / "file", ".tmbpreset").empty());
@@ -88,8 +79,7 @@ TEST_F(FilesTest, ListingSomethingThatIsNotAFolderGivesNothing)
     EXPECT_TRUE(files::filesWithExtension(".", ".cpp").empty());
 }
 
-TEST_F(FilesTest, ReplaceFileWritesExactBytesAndLeavesNoTemporary)
-{
+TEST_F(FilesTest, ReplaceFileWritesExactBytesAndLeavesNoTemporary) {
     const fs::path target = dir() / "deep" / "Live vocals.tmbpreset";
     std::string error = "untouched";
     const std::string contents("line\r\n\0binary\n", 14);
@@ -102,8 +92,7 @@ TEST_F(FilesTest, ReplaceFileWritesExactBytesAndLeavesNoTemporary)
     EXPECT_EQ(tamberly::test::countEntries(target.parent_path()), 1u);
 }
 
-TEST_F(FilesTest, ReplaceFileReplacesALinkInsteadOfWritingThroughIt)
-{
+TEST_F(FilesTest, ReplaceFileReplacesALinkInsteadOfWritingThroughIt) {
     const fs::path other = folder.data() / "other.txt";
     tamberly::test::writeAll(other, "keep me");
     fs::create_directories(dir());
@@ -115,8 +104,7 @@ TEST_F(FilesTest, ReplaceFileReplacesALinkInsteadOfWritingThroughIt)
     EXPECT_EQ(tamberly::test::readAll(dir() / "target"), "new");
 }
 
-TEST_F(FilesTest, ReplaceFileFailuresReportThePathAndLeaveNothing)
-{
+TEST_F(FilesTest, ReplaceFileFailuresReportThePathAndLeaveNothing) {
     tamberly::test::writeAll(dir() / "blocker", "a file where a folder should be");
     const fs::path target = dir() / "blocker" / "sub" / "p.tmbpreset";
     std::string error;
@@ -130,8 +118,7 @@ TEST_F(FilesTest, ReplaceFileFailuresReportThePathAndLeaveNothing)
     EXPECT_EQ(tamberly::test::countEntries(dir()), 2u);
 }
 
-TEST_F(FilesTest, RelativePathsAreRefusedSoTheCurrentFolderIsNeverWritten)
-{
+TEST_F(FilesTest, RelativePathsAreRefusedSoTheCurrentFolderIsNeverWritten) {
     const fs::path cwd = fs::current_path();
     fs::create_directories(dir());
     fs::current_path(dir());
@@ -145,8 +132,7 @@ TEST_F(FilesTest, RelativePathsAreRefusedSoTheCurrentFolderIsNeverWritten)
     EXPECT_EQ(tamberly::test::countEntries(dir()), 1u);
 }
 
-TEST_F(FilesTest, DeleteRemovesFilesOnly)
-{
+TEST_F(FilesTest, DeleteRemovesFilesOnly) {
     tamberly::test::writeAll(dir() / "a.tmbpreset", "x");
     fs::create_directories(dir() / "b.tmbpreset");
     std::string error;
@@ -159,8 +145,7 @@ TEST_F(FilesTest, DeleteRemovesFilesOnly)
     EXPECT_TRUE(fs::is_directory(dir() / "b.tmbpreset"));
 }
 
-TEST_F(FilesTest, ReadRegularFileRefusesFifosFoldersAndLargeFiles)
-{
+TEST_F(FilesTest, ReadRegularFileRefusesFifosFoldersAndLargeFiles) {
     fs::create_directories(dir());
     ASSERT_EQ(::mkfifo((dir() / "fifo").c_str(), 0600), 0);
     tamberly::test::writeAll(dir() / "ten", "0123456789");
@@ -180,8 +165,7 @@ struct FolderCase {
     std::string expected;
 };
 
-TEST(SupportFolder, FollowsTheXdgConvention)
-{
+TEST(SupportFolder, FollowsTheXdgConvention) {
     const FolderCase cases[] = {
         {"/data/x", "/home/u", "/data/x"},
         {"relative", "/home/u", "/home/u/.local/share"},
@@ -198,8 +182,7 @@ TEST(SupportFolder, FollowsTheXdgConvention)
     }
 }
 
-TEST(SupportFolder, NamesThePerUserFilesAndIsEmptyWithoutAFolder)
-{
+TEST(SupportFolder, NamesThePerUserFilesAndIsEmptyWithoutAFolder) {
     {
         ScopedEnv xdg("XDG_DATA_HOME", "/data");
         EXPECT_EQ(files::supportDirectory(), fs::path("/data/Tamberly"));

@@ -16,8 +16,7 @@ namespace {
 
 const std::string kComment = "# Tamberly preferences. Belongs to this machine, not to any project.\n";
 
-TEST(Preferences, SavesExactlyTheTwoLines)
-{
+TEST(Preferences, SavesExactlyTheTwoLines) {
     TestFolder folder;
     const fs::path file = brackmoore::files::preferencesFile();
     tamberly::test::writeAll(file, "# mine\nlogging=0\nextra=1\n");
@@ -33,8 +32,7 @@ TEST(Preferences, SavesExactlyTheTwoLines)
     EXPECT_EQ(tamberly::test::readAll(file), kComment + "logging=0\n");
 }
 
-TEST(Preferences, RoundTripsThroughTheSupportFolder)
-{
+TEST(Preferences, RoundTripsThroughTheSupportFolder) {
     TestFolder folder;
     for (bool value : {true, false}) {
         Preferences written;
@@ -52,8 +50,7 @@ struct ReadCase {
     bool expected;
 };
 
-TEST(Preferences, ReadsTheLoggingKeyOnly)
-{
+TEST(Preferences, ReadsTheLoggingKeyOnly) {
     const ReadCase cases[] = {
         {"logging=1", true},
         {"logging=7\n", true},
@@ -80,16 +77,15 @@ TEST(Preferences, ReadsTheLoggingKeyOnly)
     }
 }
 
-TEST(Preferences, BadFilesReadAsTheDefault)
-{
+TEST(Preferences, BadFilesReadAsTheDefault) {
     TestFolder folder;
     const fs::path dir = folder.data();
     ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
     fs::create_directories(dir / "folder.ini");
     tamberly::test::writeAll(dir / "huge.ini", "logging=1\n" + std::string(1 << 20, '#'));
 
-    for (const fs::path& bad : {dir / "missing.ini", dir / "fifo.ini", dir / "folder.ini",
-                                dir / "huge.ini", fs::path{}}) {
+    for (const fs::path& bad :
+         {dir / "missing.ini", dir / "fifo.ini", dir / "folder.ini", dir / "huge.ini", fs::path{}}) {
         Preferences p;
         p.load(bad);
         EXPECT_FALSE(p.logging) << bad;
@@ -101,8 +97,7 @@ TEST(Preferences, BadFilesReadAsTheDefault)
     EXPECT_TRUE(kept.logging);
 }
 
-TEST(Preferences, WithoutASupportFolderNothingIsWritten)
-{
+TEST(Preferences, WithoutASupportFolderNothingIsWritten) {
     TestFolder folder;
     tamberly::test::ScopedEnv xdg("XDG_DATA_HOME", nullptr);
     tamberly::test::ScopedEnv home("HOME", nullptr);
@@ -117,8 +112,7 @@ TEST(Preferences, WithoutASupportFolderNothingIsWritten)
     EXPECT_TRUE(p.logging);
 }
 
-TEST(Preferences, AnUnwritableFolderLeavesTheOldFile)
-{
+TEST(Preferences, AnUnwritableFolderLeavesTheOldFile) {
     TestFolder folder;
     const fs::path file = folder.data() / "locked" / "preferences.ini";
     Preferences on;

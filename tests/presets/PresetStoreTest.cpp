@@ -13,8 +13,8 @@
 namespace fs = std::filesystem;
 using namespace brackmoore::presets;
 using brackmoore::offline::kPresetFormat;
-using tamberly::test::TestFolder;
 using tamberly::test::nameWords;
+using tamberly::test::TestFolder;
 
 namespace {
 
@@ -22,33 +22,25 @@ class PresetStore : public testing::Test {
 protected:
     fs::path dir() const { return brackmoore::files::presetsDirectory(); }
     // A preset file written by hand, holding name (no name line when empty).
-    void put(const std::string& file, const std::string& name, const std::string& state = "YWJj")
-    {
+    void put(const std::string& file, const std::string& name, const std::string& state = "YWJj") {
         std::string text = "Tamberly preset 1\n";
         if (!name.empty())
             text += "name=" + name + "\n";
         tamberly::test::writeAll(dir() / file, text + "state=" + state + "\n");
     }
-    std::vector<std::string> names() const
-    {
+    std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& p : listPresets(kPresetFormat, dir()))
-            out.push_back(p.name);
+        for (const auto& p : listPresets(kPresetFormat, dir())) out.push_back(p.name);
         return out;
     }
-    fs::path search(const std::string& name) const
-    {
-        return presetPathForName(kPresetFormat, dir(), name);
-    }
+    fs::path search(const std::string& name) const { return presetPathForName(kPresetFormat, dir(), name); }
 
     TestFolder folder;
 };
 
-TEST_F(PresetStore, SaveListLoadRoundTripsTheStateBytes)
-{
+TEST_F(PresetStore, SaveListLoadRoundTripsTheStateBytes) {
     std::vector<std::uint8_t> state(216);
-    for (std::size_t i = 0; i < state.size(); ++i)
-        state[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (std::size_t i = 0; i < state.size(); ++i) state[i] = static_cast<std::uint8_t>(i * 37 + 11);
     std::string error;
     ASSERT_FALSE(fs::exists(dir()));
     ASSERT_TRUE(writePreset(kPresetFormat, dir(), "Vox A", state, error));
@@ -72,8 +64,7 @@ TEST_F(PresetStore, SaveListLoadRoundTripsTheStateBytes)
     EXPECT_EQ(tamberly::test::countEntries(dir()), 1u);
 }
 
-TEST_F(PresetStore, ANameWithLineBreaksIsSavedFoundAndReplacedAsOneName)
-{
+TEST_F(PresetStore, ANameWithLineBreaksIsSavedFoundAndReplacedAsOneName) {
     std::string error;
     ASSERT_TRUE(writePreset(kPresetFormat, dir(), "Lead\nvocal", {1}, error));
     ASSERT_TRUE(writePreset(kPresetFormat, dir(), "Lead\nvocal", {2}, error));
@@ -83,20 +74,21 @@ TEST_F(PresetStore, ANameWithLineBreaksIsSavedFoundAndReplacedAsOneName)
     EXPECT_EQ(loaded.state, std::vector<std::uint8_t>{2});
 }
 
-TEST_F(PresetStore, ListsByStoredNameInByteOrder)
-{
+TEST_F(PresetStore, ListsByStoredNameInByteOrder) {
     put("A.tmbpreset", "B");
     put("B.tmbpreset", "A");
     put("z.tmbpreset", "Zebra");
     put("y.tmbpreset", "apple");
-    put("e.tmbpreset", "\xC3\x89" "clair"); // bytes compare unsigned: after 'apple'
+    put("e.tmbpreset", "\xC3\x89"
+                       "clair"); // bytes compare unsigned: after 'apple'
     put("Quiet room.tmbpreset", "");
     put("dup1.tmbpreset", "A");
     put("broken.tmbpreset", "Broken", "YWJjY");
     tamberly::test::writeAll(dir() / "foreign.tmbpreset", "something else\n");
     put("other.txt", "Other");
     EXPECT_EQ(names(), (std::vector<std::string>{"A", "A", "B", "Quiet room", "Zebra", "apple",
-                                                 "\xC3\x89" "clair"}));
+                                                 "\xC3\x89"
+                                                 "clair"}));
     EXPECT_TRUE(listPresets(kPresetFormat, dir() / "missing").empty());
 }
 
@@ -109,32 +101,30 @@ struct SearchCase {
 
 class PresetSearch : public PresetStore, public testing::WithParamInterface<SearchCase> {};
 
-TEST_P(PresetSearch, FindsTheFileThatBelongsToAName)
-{
-    for (const auto& [file, name] : GetParam().files)
-        put(file, name);
-    for (const auto& f : GetParam().folders)
-        fs::create_directories(dir() / f);
+TEST_P(PresetSearch, FindsTheFileThatBelongsToAName) {
+    for (const auto& [file, name] : GetParam().files) put(file, name);
+    for (const auto& f : GetParam().folders) fs::create_directories(dir() / f);
     EXPECT_EQ(search(GetParam().name), dir() / GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PresetSearch, testing::Values(
-    SearchCase{{}, {}, "Lead", "Lead.tmbpreset"},
-    SearchCase{{{"Lead.tmbpreset", "Lead"}}, {}, "Lead", "Lead.tmbpreset"},
-    SearchCase{{{"A.tmbpreset", "B"}, {"B.tmbpreset", "A"}}, {}, "A", "A-1.tmbpreset"},
-    SearchCase{{{"Lead.tmbpreset", "Other"}, {"Lead-2.tmbpreset", "Lead"}}, {}, "Lead", "Lead-1.tmbpreset"},
-    SearchCase{{}, {"Lead.tmbpreset"}, "Lead", "Lead-1.tmbpreset"},
-    SearchCase{{{"Quiet room.tmbpreset", ""}}, {}, "Quiet room", "Quiet room.tmbpreset"},
-    SearchCase{{{"a-b.tmbpreset", "a/b"}}, {}, "a:b", "a-b-1.tmbpreset"},
-    SearchCase{{{"Preset.tmbpreset", "x"}}, {}, "...", "Preset-1.tmbpreset"},
-    SearchCase{{{"Lead.tmbpreset", "Lead "}}, {}, "Lead", "Lead-1.tmbpreset"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, PresetSearch,
+    testing::Values(SearchCase{{}, {}, "Lead", "Lead.tmbpreset"},
+                    SearchCase{{{"Lead.tmbpreset", "Lead"}}, {}, "Lead", "Lead.tmbpreset"},
+                    SearchCase{{{"A.tmbpreset", "B"}, {"B.tmbpreset", "A"}}, {}, "A", "A-1.tmbpreset"},
+                    SearchCase{
+                        {{"Lead.tmbpreset", "Other"}, {"Lead-2.tmbpreset", "Lead"}}, {}, "Lead", "Lead-1.tmbpreset"},
+                    SearchCase{{}, {"Lead.tmbpreset"}, "Lead", "Lead-1.tmbpreset"},
+                    SearchCase{{{"Quiet room.tmbpreset", ""}}, {}, "Quiet room", "Quiet room.tmbpreset"},
+                    SearchCase{{{"a-b.tmbpreset", "a/b"}}, {}, "a:b", "a-b-1.tmbpreset"},
+                    SearchCase{{{"Preset.tmbpreset", "x"}}, {}, "...", "Preset-1.tmbpreset"},
+                    SearchCase{{{"Lead.tmbpreset", "Lead "}}, {}, "Lead", "Lead-1.tmbpreset"}),
     [](const testing::TestParamInfo<SearchCase>& info) {
         return nameWords(info.param.name) + "_gets_" + nameWords(info.param.expected) + "_" +
                std::to_string(info.index);
     });
 
-TEST_F(PresetStore, AFifoNamedLikeAPresetIsPassedOverWithoutHanging)
-{
+TEST_F(PresetStore, AFifoNamedLikeAPresetIsPassedOverWithoutHanging) {
     fs::create_directories(dir());
     ASSERT_EQ(::mkfifo((dir() / "Lead.tmbpreset").c_str(), 0600), 0);
     EXPECT_EQ(search("Lead"), dir() / "Lead-1.tmbpreset");
@@ -145,11 +135,9 @@ TEST_F(PresetStore, AFifoNamedLikeAPresetIsPassedOverWithoutHanging)
     EXPECT_EQ(error, "not an Tamberly preset: Lead.tmbpreset");
 }
 
-TEST_F(PresetStore, WhenEveryNameSlotIsTakenThereIsNoPath)
-{
+TEST_F(PresetStore, WhenEveryNameSlotIsTakenThereIsNoPath) {
     put("Lead.tmbpreset", "Other");
-    for (int i = 1; i <= 999; ++i)
-        put("Lead-" + std::to_string(i) + ".tmbpreset", "Other");
+    for (int i = 1; i <= 999; ++i) put("Lead-" + std::to_string(i) + ".tmbpreset", "Other");
     EXPECT_TRUE(search("Lead").empty());
 
     std::string error;
@@ -164,8 +152,7 @@ TEST_F(PresetStore, WhenEveryNameSlotIsTakenThereIsNoPath)
     EXPECT_EQ(tamberly::test::countEntries(dir()), 1000u);
 }
 
-TEST_F(PresetStore, WithoutAPerUserFolderNothingIsListedOrWritten)
-{
+TEST_F(PresetStore, WithoutAPerUserFolderNothingIsListedOrWritten) {
     tamberly::test::ScopedEnv xdg("XDG_DATA_HOME", nullptr);
     tamberly::test::ScopedEnv home("HOME", nullptr);
     const fs::path cwd = fs::current_path();
@@ -180,8 +167,7 @@ TEST_F(PresetStore, WithoutAPerUserFolderNothingIsListedOrWritten)
     EXPECT_EQ(tamberly::test::countEntries(folder.data()), 0u);
 }
 
-TEST_F(PresetStore, ADeletedNamedPresetIsGoneFromTheList)
-{
+TEST_F(PresetStore, ADeletedNamedPresetIsGoneFromTheList) {
     std::string error;
     ASSERT_TRUE(writePreset(kPresetFormat, dir(), "One", {1}, error));
     ASSERT_TRUE(writePreset(kPresetFormat, dir(), "Two", {2}, error));

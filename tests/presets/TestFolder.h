@@ -15,8 +15,7 @@ namespace tamberly::test {
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
+    ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name))
             old_ = old;
         if (value)
@@ -24,8 +23,7 @@ public:
         else
             ::unsetenv(name);
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         if (old_)
             ::setenv(name_.c_str(), old_->c_str(), 1);
         else
@@ -43,16 +41,13 @@ class TestFolder {
 public:
     TestFolder()
         : root_(makeRoot()), dataHome_("XDG_DATA_HOME", (root_ / "data").c_str()),
-          home_("HOME", (root_ / "home").c_str())
-    {
+          home_("HOME", (root_ / "home").c_str()) {
         std::filesystem::create_directories(root_ / "data");
         std::filesystem::create_directories(root_ / "home");
     }
-    ~TestFolder()
-    {
+    ~TestFolder() {
         std::error_code ec;
-        std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(root_, ec);
     }
     const std::filesystem::path& root() const { return root_; }
@@ -61,8 +56,7 @@ public:
     std::filesystem::path presets() const { return data() / "Tamberly" / "presets"; }
 
 private:
-    static std::filesystem::path makeRoot()
-    {
+    static std::filesystem::path makeRoot() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tamberly-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
@@ -73,27 +67,23 @@ private:
     ScopedEnv home_;
 };
 
-inline std::string readAll(const std::filesystem::path& path)
-{
+inline std::string readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
 }
 
-inline void writeAll(const std::filesystem::path& path, const std::string& text)
-{
+inline void writeAll(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
 
-inline std::size_t countEntries(const std::filesystem::path& folder)
-{
+inline std::size_t countEntries(const std::filesystem::path& folder) {
     std::size_t n = 0;
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(folder, ec);
-         it != std::filesystem::directory_iterator(); ++it)
+    for (auto it = std::filesystem::directory_iterator(folder, ec); it != std::filesystem::directory_iterator(); ++it)
         ++n;
     return n;
 }

@@ -51,9 +51,21 @@ TEST(SafetyLimiter, NoSamplePassesTheCeilingOnHotSignals) {
         {"square wave at 10", [](int i, float* f) { f[0] = f[1] = (i / 40) % 2 ? 10.0f : -10.0f; }},
         {"step from silence to 50", [](int i, float* f) { f[0] = f[1] = i < 1000 ? 0.0f : 50.0f; }},
         {"single-sample impulses of 1e6", [](int i, float* f) { f[0] = f[1] = i % 997 == 0 ? 1e6f : 0.01f; }},
-        {"alternating largest floats", [big](int i, float* f) { f[0] = i % 2 ? big : -big; f[1] = -f[0]; }},
-        {"loud noise, different per channel", [&](int, float* f) { f[0] = noise(rng); f[1] = noise(rng); }},
-        {"one hot channel, one quiet", [](int i, float* f) { f[0] = sineAt(i, 3000.0, 8.0); f[1] = sineAt(i, 300.0, 0.1); }},
+        {"alternating largest floats",
+         [big](int i, float* f) {
+             f[0] = i % 2 ? big : -big;
+             f[1] = -f[0];
+         }},
+        {"loud noise, different per channel",
+         [&](int, float* f) {
+             f[0] = noise(rng);
+             f[1] = noise(rng);
+         }},
+        {"one hot channel, one quiet",
+         [](int i, float* f) {
+             f[0] = sineAt(i, 3000.0, 8.0);
+             f[1] = sineAt(i, 300.0, 0.1);
+         }},
         {"infinities and NaN among loud samples",
          [=](int i, float* f) {
              f[0] = i % 5 == 0 ? inf : sineAt(i, 500.0, 4.0);
@@ -82,7 +94,8 @@ TEST(SafetyLimiter, FullScaleSineSettlesJustBelowTheThreshold) {
     for (int i = 0; i < 96000; ++i) {
         float z = sineAt(i, 1000.0, 1.0);
         l.process(&z, 1);
-        if (i >= 48000) peak = std::max(peak, std::fabs(z));
+        if (i >= 48000)
+            peak = std::max(peak, std::fabs(z));
     }
     EXPECT_NEAR(20.0f * std::log10(peak), -0.34f, 0.02f); // about 0.995 x ceiling
     EXPECT_LE(peak, kCeiling);

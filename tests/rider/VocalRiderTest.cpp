@@ -46,7 +46,8 @@ struct RiderHarness {
                 const float before = rider.gainDb;
                 const float g = rider.sampleStep(openness);
                 largestStepDb = std::max(largestStepDb, std::fabs(rider.gainDb - before));
-                if (perSample) perSample(g);
+                if (perSample)
+                    perSample(g);
             }
         }
         seconds += blocks * kBlock / static_cast<double>(kRate);
@@ -60,16 +61,16 @@ TEST(VocalRider, SteadyVoiceReachesTheRideAndMeter) {
         float levelDb, strengthDb, targetDb;
         float gainDb, meter;
     } cases[] = {
-        {-30.0f, 6.0f, -20.0f, 6.0f, 0.75f},    // 10 dB below: limited to +strength
-        {-10.0f, 6.0f, -20.0f, -9.0f, 0.125f},  // 10 dB above: limited to -1.5 x strength
-        {-26.0f, 12.0f, -20.0f, 6.0f, 0.75f},   // within range both ways
-        {-14.0f, 12.0f, -20.0f, -6.0f, 0.25f},
-        {-20.0f, 6.0f, -20.0f, 0.0f, 0.5f},     // on target
-        {-50.0f, 24.0f, -20.0f, 24.0f, 1.0f},   // meter shows +12 dB or more as full
-        {-5.0f, 24.0f, -30.0f, -25.0f, 0.0f},   // and -12 dB or less as empty
+        {-30.0f, 6.0f, -20.0f, 6.0f, 0.75f},   // 10 dB below: limited to +strength
+        {-10.0f, 6.0f, -20.0f, -9.0f, 0.125f}, // 10 dB above: limited to -1.5 x strength
+        {-26.0f, 12.0f, -20.0f, 6.0f, 0.75f},  // within range both ways
+        {-14.0f, 12.0f, -20.0f, -6.0f, 0.25f}, {-20.0f, 6.0f, -20.0f, 0.0f, 0.5f}, // on target
+        {-50.0f, 24.0f, -20.0f, 24.0f, 1.0f},                                      // meter shows +12 dB or more as full
+        {-5.0f, 24.0f, -30.0f, -25.0f, 0.0f},                                      // and -12 dB or less as empty
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "voice " << c.levelDb << " strength " << c.strengthDb << " target " << c.targetDb);
+        SCOPED_TRACE(testing::Message() << "voice " << c.levelDb << " strength " << c.strengthDb << " target "
+                                        << c.targetDb);
         RiderHarness h(c.strengthDb, c.targetDb);
         h.levelDb = c.levelDb;
         h.run(15.0);
@@ -90,7 +91,8 @@ TEST(VocalRider, RisesWithItsTimeConstantAndFallsNoFasterThan24DbPerSecond) {
     while (!up.rider.levelValid) up.run(kBlock / kRate);
     const float validAt = static_cast<float>(up.seconds);
     up.run(1.1);
-    EXPECT_NEAR(up.rider.gainDb, 6.0f * (1.0f - std::exp(-(static_cast<float>(up.seconds) - validAt + kBlock / kRate) / 1.1f)), 0.1f);
+    EXPECT_NEAR(up.rider.gainDb,
+                6.0f * (1.0f - std::exp(-(static_cast<float>(up.seconds) - validAt + kBlock / kRate) / 1.1f)), 0.1f);
 
     // Down: 16 dB above the target with strength 24: the rate limit holds the fall at 24 dB/s.
     RiderHarness down(24.0f, -20.0f);

@@ -7,8 +7,7 @@ namespace tamberly::test {
 // letters and digits joined by single underscores, cut to 24 characters, "none"
 // when nothing is left. The names ctest lists are built from this, so changing
 // it renames those tests.
-inline std::string nameWords(const std::string& s)
-{
+inline std::string nameWords(const std::string& s) {
     std::string w;
     for (char ch : s) {
         const bool keep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
@@ -17,8 +16,7 @@ inline std::string nameWords(const std::string& s)
         else if (!w.empty() && w.back() != '_')
             w += '_';
     }
-    while (!w.empty() && w.back() == '_')
-        w.pop_back();
+    while (!w.empty() && w.back() == '_') w.pop_back();
     return w.empty() ? std::string("none") : w.substr(0, 24);
 }
 

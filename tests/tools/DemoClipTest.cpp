@@ -7,8 +7,7 @@ namespace {
 
 using namespace tamberly::host;
 
-TEST(DemoClip, IsRepeatableAndHoldsAGrowingHowlOverTheVoice)
-{
+TEST(DemoClip, IsRepeatableAndHoldsAGrowingHowlOverTheVoice) {
     DemoClipSettings shortClip;
     shortClip.seconds = 2.0;
     EXPECT_EQ(makeDemoClip(shortClip).audio.channels, makeDemoClip(shortClip).audio.channels);

@@ -7,21 +7,18 @@ using namespace tamberly::test;
 namespace {
 
 // Width and height from a PNG's header chunk, or {0, 0} when it is no PNG.
-std::pair<unsigned, unsigned> pngSize(const std::string& bytes)
-{
+std::pair<unsigned, unsigned> pngSize(const std::string& bytes) {
     if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
         return {0, 0};
     auto word = [&](std::size_t at) {
         unsigned v = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
         return v;
     };
     return {word(16), word(20)};
 }
 
-TEST(HostEditor, DrawsTheViewHeadlessAtTheAskedScale)
-{
+TEST(HostEditor, DrawsTheViewHeadlessAtTheAskedScale) {
     TempDir dir;
     HostRun run = runHost(dir, {"editor", "--png", dir / "editor.png", "--scale", "1.5", "--param", "Input=6",
                                 "--click", "270,238", "--drag", "100,100:120,140"});
@@ -31,8 +28,7 @@ TEST(HostEditor, DrawsTheViewHeadlessAtTheAskedScale)
     EXPECT_EQ(size.second, 714u);
 }
 
-TEST(HostEditor, RefusesBadEventsAndTypingWithoutATextEntry)
-{
+TEST(HostEditor, RefusesBadEventsAndTypingWithoutATextEntry) {
     TempDir dir;
     EXPECT_EQ(runHost(dir, {"editor"}).status, 2);
     EXPECT_EQ(runHost(dir, {"editor", "--png", dir / "e.png", "--click", "12"}).status, 2);

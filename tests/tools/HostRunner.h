@@ -17,16 +17,13 @@ struct HostRun {
     std::string out, err;
 };
 
-inline std::string shellQuote(const std::string& s)
-{
+inline std::string shellQuote(const std::string& s) {
     std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
-inline std::string slurp(const std::filesystem::path& p)
-{
+inline std::string slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -36,8 +33,7 @@ inline std::string slurp(const std::filesystem::path& p)
 // A fresh folder under the system's temporary folder, removed at the end of the test.
 struct TempDir {
     std::filesystem::path path;
-    TempDir()
-    {
+    TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tamberly-host-test-XXXXXX").string();
         path = ::mkdtemp(pattern.data());
     }
@@ -49,16 +45,14 @@ struct TempDir {
 // Standard input is stdinFile (empty: none). The per-user data folder is
 // always one inside dir, so no run touches the user's own presets or preferences.
 inline HostRun runHost(const TempDir& dir, std::vector<std::string> args, bool withBundle = true,
-                       const std::string& stdinFile = {})
-{
+                       const std::string& stdinFile = {}) {
     if (withBundle) {
         args.push_back("--bundle");
         args.push_back(TAMBERLY_BUNDLE_DIR);
     }
     std::string cmd = "XDG_DATA_HOME=" + shellQuote(dir / "data") + " " +
                       shellQuote(std::string(TAMBERLY_BINARY_DIR) + "/tamberly-host");
-    for (const auto& a : args)
-        cmd += " " + shellQuote(a);
+    for (const auto& a : args) cmd += " " + shellQuote(a);
     const std::string outFile = dir / ".stdout", errFile = dir / ".stderr";
     cmd += " >" + shellQuote(outFile) + " 2>" + shellQuote(errFile) + " <" +
            shellQuote(stdinFile.empty() ? std::string("/dev/null") : stdinFile);

@@ -22,8 +22,7 @@ constexpr double kWindowS = 0.01;
 
 // Pink noise peaking at -40 dBFS (about -52 dBFS RMS), then a steady tone
 // peaking at toneDbfs from kOnsetS on.
-Audio toneOverPinkNoise(double hz, double toneDbfs)
-{
+Audio toneOverPinkNoise(double hz, double toneDbfs) {
     const auto frames = static_cast<std::size_t>(kSeconds * kRate);
     std::vector<float> x(frames);
     std::uint64_t state = 0x2545f4914f6cdd1dull;
@@ -47,7 +46,8 @@ Audio toneOverPinkNoise(double hz, double toneDbfs)
     const double amplitude = std::pow(10.0, toneDbfs / 20.0);
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / kRate;
-        x[i] = static_cast<float>(noiseGain * pink[i] + (t >= kOnsetS ? amplitude * std::sin(2.0 * kPi * hz * (t - kOnsetS)) : 0.0));
+        x[i] = static_cast<float>(noiseGain * pink[i] +
+                                  (t >= kOnsetS ? amplitude * std::sin(2.0 * kPi * hz * (t - kOnsetS)) : 0.0));
     }
     Audio a;
     a.sampleRate = kRate;
@@ -57,8 +57,7 @@ Audio toneOverPinkNoise(double hz, double toneDbfs)
 
 // RMS in dB of a narrow band around hz (band-pass, Q 30) in consecutive
 // windows of kWindowS.
-std::vector<double> bandLevels(const Audio& a, double hz)
-{
+std::vector<double> bandLevels(const Audio& a, double hz) {
     const double w = 2.0 * kPi * hz / a.sampleRate, alpha = std::sin(w) / 60.0, a0 = 1.0 + alpha;
     const double c0 = alpha / a0, c2 = -alpha / a0, d1 = -2.0 * std::cos(w) / a0, d2 = (1.0 - alpha) / a0;
     const auto window = static_cast<std::size_t>(kWindowS * a.sampleRate);
@@ -79,8 +78,7 @@ std::vector<double> bandLevels(const Audio& a, double hz)
 
 // Seconds from the tone's onset until the output holds its band at least
 // 10 dB below the input's for the rest of the file; negative when it never does.
-double secondsToTenDbCut(const Audio& in, const Audio& out, double hz)
-{
+double secondsToTenDbCut(const Audio& in, const Audio& out, double hz) {
     const std::vector<double> a = bandLevels(in, hz), b = bandLevels(out, hz);
     const auto onset = static_cast<std::size_t>(kOnsetS / kWindowS);
     std::size_t held = b.size();
@@ -98,8 +96,7 @@ class HostRenderHowl : public ::testing::TestWithParam<HowlCase> {};
 // A steady howl whose prominence lies between the detector's threshold and its
 // strong path is cut by 10 dB well within a second, wherever it falls between
 // two analysis bins (bin k is k x 48000 / 2048 Hz).
-TEST_P(HostRenderHowl, SteadyToneIsCutByTenDecibelsWithinASecond)
-{
+TEST_P(HostRenderHowl, SteadyToneIsCutByTenDecibelsWithinASecond) {
     const HowlCase& c = GetParam();
     TempDir dir;
     const Audio in = toneOverPinkNoise(c.hz, -20.0);
@@ -111,10 +108,11 @@ TEST_P(HostRenderHowl, SteadyToneIsCutByTenDecibelsWithinASecond)
     EXPECT_LT(seconds, 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HostRenderHowl,
-    ::testing::Values(HowlCase {"bin_120", 120.0 * kRate / 2048.0}, HowlCase {"bin_120_half", 120.5 * kRate / 2048.0},
-                      HowlCase {"bin_200", 200.0 * kRate / 2048.0}, HowlCase {"bin_200_half", 200.5 * kRate / 2048.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HostRenderHowl,
+                         ::testing::Values(HowlCase{"bin_120", 120.0 * kRate / 2048.0},
+                                           HowlCase{"bin_120_half", 120.5 * kRate / 2048.0},
+                                           HowlCase{"bin_200", 200.0 * kRate / 2048.0},
+                                           HowlCase{"bin_200_half", 200.5 * kRate / 2048.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -18,8 +18,7 @@ struct Row {
 
 // Parameter rows: ID, "title", "units", range, default, step, steps, flags,
 // "default text"; a stepped parameter's row is followed by its choices.
-std::vector<Row> parameterRows(const std::string& out)
-{
+std::vector<Row> parameterRows(const std::string& out) {
     static const std::regex row(
         R"re(^\s+(\d+)\s+"([^"]*)"\s+"([^"]*)"\s+(\S+)\s+(\S+)\s+(\S+)\s+(\d+)\s+(\S+)\s+"([^"]*)"\s*$)re");
     static const std::regex choices(R"re(^\s+choices (.*)$)re");
@@ -28,16 +27,15 @@ std::vector<Row> parameterRows(const std::string& out)
     for (std::string line; std::getline(lines, line);) {
         std::smatch m;
         if (std::regex_match(line, m, row))
-            rows.push_back({static_cast<unsigned>(std::stoul(m[1])), m[2], m[3], m[8], m[9], std::stoi(m[7]), m[4], m[5],
-                            m[6], ""});
+            rows.push_back({static_cast<unsigned>(std::stoul(m[1])), m[2], m[3], m[8], m[9], std::stoi(m[7]), m[4],
+                            m[5], m[6], ""});
         else if (!rows.empty() && std::regex_match(line, m, choices))
             rows.back().choices = m[1];
     }
     return rows;
 }
 
-TEST(HostInfo, ListsTheClassAnd24ParametersPlusBypass)
-{
+TEST(HostInfo, ListsTheClassAnd24ParametersPlusBypass) {
     TempDir dir;
     HostRun run = runHost(dir, {"info"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -49,14 +47,15 @@ TEST(HostInfo, ListsTheClassAnd24ParametersPlusBypass)
     EXPECT_NE(run.out.find("class id       F2AEE70D 00DE4F4E 426B6D72 546D6279"), std::string::npos);
     EXPECT_NE(run.out.find("parameters     25 (24 plus the host bypass)"), std::string::npos);
     // The identity's fields: the class's vendor is the factory's, and it gives no e-mail.
-    EXPECT_NE(run.out.find("factory        vendor \"Brackmoore\", url \"https://brackmoore.com/tamberly\", e-mail (none given)"),
-              std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(
+                  "factory        vendor \"Brackmoore\", url \"https://brackmoore.com/tamberly\", e-mail (none given)"),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("vendor         \"Brackmoore\" (the factory's)"), std::string::npos) << run.out;
 
     auto rows = parameterRows(run.out);
     ASSERT_EQ(rows.size(), 25u) << run.out;
-    for (unsigned i = 0; i < 24; ++i)
-        EXPECT_EQ(rows[i].id, i);
+    for (unsigned i = 0; i < 24; ++i) EXPECT_EQ(rows[i].id, i);
     EXPECT_EQ(rows[0].title, "Input");
     EXPECT_EQ(rows[0].units, "dB");
     EXPECT_EQ(rows[0].text, "0.0");
@@ -84,15 +83,13 @@ TEST(HostInfo, ListsTheClassAnd24ParametersPlusBypass)
     EXPECT_EQ(rows[24].title, "Bypass");
     EXPECT_NE(rows[24].flags.find("bypass"), std::string::npos);
     int automatable = 0;
-    for (unsigned i = 0; i < 24; ++i)
-        automatable += rows[i].flags.find("automatable") != std::string::npos;
+    for (unsigned i = 0; i < 24; ++i) automatable += rows[i].flags.find("automatable") != std::string::npos;
     EXPECT_EQ(automatable, 23);
 }
 
 // The JSON form holds the same fields; python3 (installed with the build's
 // packages) reads it back as a reader of the format would.
-TEST(HostInfo, JsonHasTheSameFieldsPerParameter)
-{
+TEST(HostInfo, JsonHasTheSameFieldsPerParameter) {
     TempDir dir;
     HostRun run = runHost(dir, {"info", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -110,17 +107,16 @@ TEST(HostInfo, JsonHasTheSameFieldsPerParameter)
     const std::string cmd = "python3 " + shellQuote(dir / "read.py") + " " + shellQuote(dir / "info.json") + " > " +
                             shellQuote(dir / "read.txt") + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(dir / "read.txt");
-    EXPECT_EQ(slurp(dir / "read.txt"),
-              "25 Brackmoore Brackmoore ''\n"
-              "0 Input dB -24 24 0 None 0  automatable dB 0.0\n"
-              "4 High-Pass Hz 20 1000 20 None 0  automatable Hz|kHz 20.0\n"
-              "9 (unused)  0 1 0 1 1 off|on   off\n"
-              "23 Low-Pass Slope  0 5 3 1 5 6 dB/oct|12 dB/oct|18 dB/oct|24 dB/oct|36 dB/oct|48 dB/oct automatable,list  24 dB/oct\n"
-              "1651532147 Bypass  0 1 0 1 1 off|on automatable,bypass  off\n");
+    EXPECT_EQ(slurp(dir / "read.txt"), "25 Brackmoore Brackmoore ''\n"
+                                       "0 Input dB -24 24 0 None 0  automatable dB 0.0\n"
+                                       "4 High-Pass Hz 20 1000 20 None 0  automatable Hz|kHz 20.0\n"
+                                       "9 (unused)  0 1 0 1 1 off|on   off\n"
+                                       "23 Low-Pass Slope  0 5 3 1 5 6 dB/oct|12 dB/oct|18 dB/oct|24 dB/oct|36 "
+                                       "dB/oct|48 dB/oct automatable,list  24 dB/oct\n"
+                                       "1651532147 Bypass  0 1 0 1 1 off|on automatable,bypass  off\n");
 }
 
-TEST(HostInfo, UnknownCommandAndOptionAreUsageErrors)
-{
+TEST(HostInfo, UnknownCommandAndOptionAreUsageErrors) {
     TempDir dir;
     EXPECT_EQ(runHost(dir, {"frobnicate"}, false).status, 2);
     HostRun run = runHost(dir, {"info", "--colour", "red"});
@@ -129,8 +125,7 @@ TEST(HostInfo, UnknownCommandAndOptionAreUsageErrors)
     EXPECT_EQ(runHost(dir, {"info", "--bundle", dir / "nothing.vst3"}, false).status, 1);
 }
 
-TEST(HostDemo, WritesTheClipAndItsRenderingAndSummarises)
-{
+TEST(HostDemo, WritesTheClipAndItsRenderingAndSummarises) {
     TempDir dir;
     HostRun run = runHost(dir, {"demo", "--out-dir", dir / "out"});
     ASSERT_EQ(run.status, 0) << run.err;

@@ -33,9 +33,8 @@ constexpr long kPeakLimitKb = 200 * 1024;
 #endif
 
 // Ten minutes of quiet stereo noise as 16-bit WAV, written a block at a time.
-void writeLongInput(const std::string& path)
-{
-    SF_INFO info {};
+void writeLongInput(const std::string& path) {
+    SF_INFO info{};
     info.samplerate = kRate;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
@@ -63,23 +62,20 @@ struct ChildRun {
 
 // Runs tamberly-host as a child of its own and reads that child's peak
 // resident memory; with interruptAfterMs, sends it SIGINT that much later.
-ChildRun runMeasured(const TempDir& dir, const std::vector<std::string>& args, int interruptAfterMs = 0)
-{
+ChildRun runMeasured(const TempDir& dir, const std::vector<std::string>& args, int interruptAfterMs = 0) {
     std::vector<std::string> argv = {std::string(TAMBERLY_BINARY_DIR) + "/tamberly-host"};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back("--bundle");
     argv.push_back(TAMBERLY_BUNDLE_DIR);
     std::vector<char*> cargv;
-    for (auto& a : argv)
-        cargv.push_back(a.data());
+    for (auto& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
     std::vector<std::string> env = {"XDG_DATA_HOME=" + dir / "data"};
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0)
             env.push_back(*e);
     std::vector<char*> cenv;
-    for (auto& e : env)
-        cenv.push_back(e.data());
+    for (auto& e : env) cenv.push_back(e.data());
     cenv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -99,7 +95,7 @@ ChildRun runMeasured(const TempDir& dir, const std::vector<std::string>& args, i
         ::kill(pid, SIGINT);
     }
     int status = 0;
-    rusage usage {};
+    rusage usage{};
     if (::wait4(pid, &status, 0, &usage) == pid)
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.peakKb = usage.ru_maxrss; // kilobytes on Linux
@@ -108,8 +104,7 @@ ChildRun runMeasured(const TempDir& dir, const std::vector<std::string>& args, i
 }
 
 // The files in dir other than the given ones and the runner's own.
-std::vector<std::string> filesBesides(const TempDir& dir, const std::vector<std::string>& known)
-{
+std::vector<std::string> filesBesides(const TempDir& dir, const std::vector<std::string>& known) {
     std::vector<std::string> others;
     for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
         const std::string name = e.path().filename().string();
@@ -119,8 +114,7 @@ std::vector<std::string> filesBesides(const TempDir& dir, const std::vector<std:
     return others;
 }
 
-TEST(LongRender, TenMinutesStreamInFlatMemoryWithProgress)
-{
+TEST(LongRender, TenMinutesStreamInFlatMemoryWithProgress) {
     TempDir dir;
     writeLongInput(dir / "long.wav");
     ASSERT_FALSE(HasFatalFailure());
@@ -130,7 +124,7 @@ TEST(LongRender, TenMinutesStreamInFlatMemoryWithProgress)
     EXPECT_GT(run.peakKb, 0);
     EXPECT_LT(run.peakKb, kPeakLimitKb) << "peak resident memory " << run.peakKb / 1024 << " MB";
 
-    SF_INFO info {};
+    SF_INFO info{};
     SNDFILE* out = sf_open((dir / "out.wav").c_str(), SFM_READ, &info);
     ASSERT_NE(out, nullptr);
     sf_close(out);
@@ -147,8 +141,7 @@ TEST(LongRender, TenMinutesStreamInFlatMemoryWithProgress)
 
 // Without --progress, stderr that is no terminal gets no progress; an
 // interrupted render leaves neither the output nor its temporary file.
-TEST(LongRender, QuietOffATerminalAndLeavesNothingWhenInterrupted)
-{
+TEST(LongRender, QuietOffATerminalAndLeavesNothingWhenInterrupted) {
     TempDir dir;
     writeLongInput(dir / "long.wav");
     ASSERT_FALSE(HasFatalFailure());
@@ -158,8 +151,7 @@ TEST(LongRender, QuietOffATerminalAndLeavesNothingWhenInterrupted)
     EXPECT_EQ(plain.err, "");
     std::filesystem::remove(dir / "out.wav");
 
-    const ChildRun stopped =
-        runMeasured(dir, {"render", dir / "long.wav", dir / "out.wav", "--bits", "16"}, 700);
+    const ChildRun stopped = runMeasured(dir, {"render", dir / "long.wav", dir / "out.wav", "--bits", "16"}, 700);
     EXPECT_EQ(stopped.status, 128 + SIGINT);
     EXPECT_EQ(filesBesides(dir, {"long.wav"}), std::vector<std::string>{});
 }

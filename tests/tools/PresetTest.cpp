@@ -9,8 +9,7 @@ using namespace tamberly::test;
 
 namespace {
 
-TEST(HostPreset, SavedByNameThenLoadedGivesTheSameState)
-{
+TEST(HostPreset, SavedByNameThenLoadedGivesTheSameState) {
     TempDir dir;
     tamberly::host::DemoClipSettings clip;
     clip.seconds = 0.05;
@@ -32,8 +31,7 @@ TEST(HostPreset, SavedByNameThenLoadedGivesTheSameState)
     EXPECT_EQ(slurp(dir / "loaded.state"), slurp(dir / "set.state"));
 }
 
-TEST(HostPreset, UnknownNameAndMisuseFail)
-{
+TEST(HostPreset, UnknownNameAndMisuseFail) {
     TempDir dir;
     HostRun missing = runHost(dir, {"preset", "load", "Nobody saved this"});
     EXPECT_EQ(missing.status, 1);
@@ -44,8 +42,7 @@ TEST(HostPreset, UnknownNameAndMisuseFail)
 }
 
 // Every preset command in turn, as a user would type them, in a fresh data folder.
-TEST(HostPreset, ListSaveReplaceLoadRenderAndDelete)
-{
+TEST(HostPreset, ListSaveReplaceLoadRenderAndDelete) {
     TempDir dir;
     tamberly::host::DemoClipSettings clip;
     clip.seconds = 0.05;
@@ -70,8 +67,9 @@ TEST(HostPreset, ListSaveReplaceLoadRenderAndDelete)
     // An existing name needs --force; a factory name is never taken.
     HostRun again = runHost(dir, {"preset", "save", "My vox", "--state-in", dir / "loud.state"});
     EXPECT_EQ(again.status, 1);
-    EXPECT_NE(again.err.find("a user preset 'My vox' exists; add --force to replace it"), std::string::npos) << again.err;
-    for (auto force : {std::vector<std::string> {}, std::vector<std::string> {"--force"}}) {
+    EXPECT_NE(again.err.find("a user preset 'My vox' exists; add --force to replace it"), std::string::npos)
+        << again.err;
+    for (auto force : {std::vector<std::string>{}, std::vector<std::string>{"--force"}}) {
         std::vector<std::string> args = {"preset", "save", "Live vocals", "--state-in", dir / "loud.state"};
         args.insert(args.end(), force.begin(), force.end());
         HostRun factory = runHost(dir, args);

@@ -15,8 +15,7 @@ using namespace tamberly::test;
 namespace {
 
 // The command lines of the first code block under "## tamberly-host", without their comments.
-std::vector<std::string> readmeCommands()
-{
+std::vector<std::string> readmeCommands() {
     const std::string readme = slurp(std::string(TAMBERLY_SOURCE_DIR) + "/README.md");
     const auto section = readme.find("\n## tamberly-host\n");
     if (section == std::string::npos)
@@ -30,16 +29,14 @@ std::vector<std::string> readmeCommands()
     for (std::string line; std::getline(lines, line);) {
         if (auto hash = line.find("  #"); hash != std::string::npos)
             line.resize(hash);
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
+        while (!line.empty() && line.back() == ' ') line.pop_back();
         if (!line.empty())
             commands.push_back(line);
     }
     return commands;
 }
 
-TEST(Readme, EveryTamberlyHostCommandRuns)
-{
+TEST(Readme, EveryTamberlyHostCommandRuns) {
     const auto commands = readmeCommands();
     ASSERT_GE(commands.size(), 10u);
     std::set<std::string> seen;
@@ -63,8 +60,9 @@ TEST(Readme, EveryTamberlyHostCommandRuns)
         if (name.rfind("--", 0) != 0)
             rest.insert(space == std::string::npos ? rest.size() : space,
                         " --bundle " + shellQuote(TAMBERLY_BUNDLE_DIR));
-        const std::string line = "cd " + shellQuote(dir.path.string()) + " && XDG_DATA_HOME=" + shellQuote(dir / "data") +
-                                 " " + shellQuote(std::string(TAMBERLY_BINARY_DIR) + "/tamberly-host") + " " + rest +
+        const std::string line = "cd " + shellQuote(dir.path.string()) +
+                                 " && XDG_DATA_HOME=" + shellQuote(dir / "data") + " " +
+                                 shellQuote(std::string(TAMBERLY_BINARY_DIR) + "/tamberly-host") + " " + rest +
                                  " </dev/null >>" + shellQuote(dir / ".log") + " 2>&1";
         // A command that reads standard input brings its own redirection.
         const std::string run = command.find(" < ") != std::string::npos

@@ -29,8 +29,7 @@ constexpr std::uint64_t kDemoOutputHashAvx2 = 0x9300cde861a72f18ull;
 constexpr std::uint64_t kRenderHash = 0xc7997aa022fa9d7cull;
 
 // 64-bit FNV-1a, continued from `h`.
-std::uint64_t fnv1a(const std::string& bytes, std::size_t from, std::size_t to, std::uint64_t h)
-{
+std::uint64_t fnv1a(const std::string& bytes, std::size_t from, std::size_t to, std::uint64_t h) {
     for (std::size_t i = from; i < to; ++i) {
         h ^= static_cast<unsigned char>(bytes[i]);
         h *= 0x100000001b3ull;
@@ -40,8 +39,7 @@ std::uint64_t fnv1a(const std::string& bytes, std::size_t from, std::size_t to, 
 
 // The hash of a WAV file's samples: its data chunk alone, so that how the
 // header is written does not count.
-std::uint64_t wavHash(const std::string& file)
-{
+std::uint64_t wavHash(const std::string& file) {
     for (std::size_t at = 12; at + 8 <= file.size();) {
         std::uint32_t size = 0;
         for (int k = 3; k >= 0; --k)
@@ -54,16 +52,14 @@ std::uint64_t wavHash(const std::string& file)
     return 0;
 }
 
-TEST(RecordedOutput, FactoryPresetStateIsTheRecordedOne)
-{
+TEST(RecordedOutput, FactoryPresetStateIsTheRecordedOne) {
     TempDir dir;
     HostRun load = runHost(dir, {"preset", "load", "Live vocals", "--state-out", dir / "live.state"});
     ASSERT_EQ(load.status, 0) << load.err;
     EXPECT_EQ(slurp(dir / "live.state"), slurp(kRecorded + "live-vocals.state"));
 }
 
-TEST(RecordedOutput, DemoAndARenderWithSetParametersGiveTheRecordedSoundAndState)
-{
+TEST(RecordedOutput, DemoAndARenderWithSetParametersGiveTheRecordedSoundAndState) {
     TempDir dir;
     HostRun demo = runHost(dir, {"demo", "--out-dir", dir / "demo"});
     ASSERT_EQ(demo.status, 0) << demo.err;

@@ -19,9 +19,8 @@ using tamberly::host::Audio;
 
 namespace {
 
-int sndfileFormat(const std::string& path)
-{
-    SF_INFO info {};
+int sndfileFormat(const std::string& path) {
+    SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (!f)
         return 0;
@@ -41,8 +40,7 @@ class RenderFormat : public ::testing::TestWithParam<FormatCase> {};
 
 // Bypassed, the plug-in passes the audio through untouched, so what comes
 // back differs from the input only by the depth's rounding.
-TEST_P(RenderFormat, RoundTripsThroughLibsndfile)
-{
+TEST_P(RenderFormat, RoundTripsThroughLibsndfile) {
     const FormatCase& c = GetParam();
     TempDir dir;
     const Audio in = quietDemoClip(2, 0.25);
@@ -64,13 +62,13 @@ TEST_P(RenderFormat, RoundTripsThroughLibsndfile)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderFormat,
-    ::testing::Values(FormatCase {"wav_default_float", "out.wav", "", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.0},
-                      FormatCase {"wav_16", "out.wav", "16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0 / 32768},
-                      FormatCase {"wav_24", "out.WAV", "24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1.0 / 8388608},
-                      FormatCase {"flac_default_24", "out.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1.0 / 8388608},
-                      FormatCase {"flac_16", "out.flac", "16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1.0 / 32768},
-                      FormatCase {"aiff_float", "out.aiff", "32f", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 0.0},
-                      FormatCase {"aif_16", "out.aif", "16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1.0 / 32768}),
+    ::testing::Values(FormatCase{"wav_default_float", "out.wav", "", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.0},
+                      FormatCase{"wav_16", "out.wav", "16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0 / 32768},
+                      FormatCase{"wav_24", "out.WAV", "24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1.0 / 8388608},
+                      FormatCase{"flac_default_24", "out.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1.0 / 8388608},
+                      FormatCase{"flac_16", "out.flac", "16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1.0 / 32768},
+                      FormatCase{"aiff_float", "out.aiff", "32f", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 0.0},
+                      FormatCase{"aif_16", "out.aif", "16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1.0 / 32768}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedFormat {
@@ -82,8 +80,7 @@ struct RefusedFormat {
 
 class RenderFormatRefused : public ::testing::TestWithParam<RefusedFormat> {};
 
-TEST_P(RenderFormatRefused, BeforeAnythingIsWritten)
-{
+TEST_P(RenderFormatRefused, BeforeAnythingIsWritten) {
     const RefusedFormat& c = GetParam();
     TempDir dir;
     tamberly::host::writeWavFloat(dir / "in.wav", quietDemoClip(1, 0.25));
@@ -100,22 +97,20 @@ TEST_P(RenderFormatRefused, BeforeAnythingIsWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderFormatRefused,
-    ::testing::Values(RefusedFormat {"mp3_name", "out.mp3", "", "must end in .wav, .flac or .aiff (not .mp3)"},
-                      RefusedFormat {"no_extension", "out", "", "it has no extension"},
-                      RefusedFormat {"float_flac", "out.flac", "32f", "FLAC holds 16- or 24-bit samples"},
-                      RefusedFormat {"eight_bits", "out.wav", "8", "--bits must be 16, 24 or 32f"}),
+    ::testing::Values(RefusedFormat{"mp3_name", "out.mp3", "", "must end in .wav, .flac or .aiff (not .mp3)"},
+                      RefusedFormat{"no_extension", "out", "", "it has no extension"},
+                      RefusedFormat{"float_flac", "out.flac", "32f", "FLAC holds 16- or 24-bit samples"},
+                      RefusedFormat{"eight_bits", "out.wav", "8", "--bits must be 16, 24 or 32f"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::uint32_t le32(const std::string& b, std::size_t at)
-{
+std::uint32_t le32(const std::string& b, std::size_t at) {
     std::uint32_t v = 0;
     std::memcpy(&v, b.data() + at, 4);
     return v;
 }
 
 // The chunk ids of a RIFF file, in order.
-std::vector<std::string> chunkIds(const std::string& b)
-{
+std::vector<std::string> chunkIds(const std::string& b) {
     std::vector<std::string> ids;
     for (std::size_t at = 12; at + 8 <= b.size(); at += 8 + le32(b, at + 4) + (le32(b, at + 4) & 1)) {
         ids.push_back(b.substr(at, 4));
@@ -125,8 +120,7 @@ std::vector<std::string> chunkIds(const std::string& b)
     return ids;
 }
 
-TEST(RenderFloatWav, HasTheExtendedFormatChunkNoPeakAndTheSameBytesEachTime)
-{
+TEST(RenderFloatWav, HasTheExtendedFormatChunkNoPeakAndTheSameBytesEachTime) {
     TempDir dir;
     tamberly::host::writeWavFloat(dir / "in.wav", quietDemoClip(1, 0.25));
     ASSERT_EQ(runHost(dir, {"render", dir / "in.wav", dir / "a.wav"}).status, 0);
@@ -134,10 +128,10 @@ TEST(RenderFloatWav, HasTheExtendedFormatChunkNoPeakAndTheSameBytesEachTime)
     const std::string a = slurp(dir / "a.wav");
     ASSERT_GT(a.size(), 64u);
     EXPECT_EQ(a.substr(12, 4), "fmt ");
-    EXPECT_EQ(le32(a, 16), 18u);             // the format chunk holds its extension size ...
-    EXPECT_EQ(a[20], 3);                     // ... for IEEE float
+    EXPECT_EQ(le32(a, 16), 18u);                      // the format chunk holds its extension size ...
+    EXPECT_EQ(a[20], 3);                              // ... for IEEE float
     EXPECT_EQ(a.substr(36, 2), std::string(2, '\0')); // ... which is 0
-    EXPECT_EQ(le32(a, 4) + 8, a.size());     // the RIFF size still adds up
+    EXPECT_EQ(le32(a, 4) + 8, a.size());              // the RIFF size still adds up
     auto ids = chunkIds(a);
     EXPECT_EQ(ids.front(), "fmt ");
     EXPECT_EQ(ids.back(), "data");
@@ -148,8 +142,7 @@ TEST(RenderFloatWav, HasTheExtendedFormatChunkNoPeakAndTheSameBytesEachTime)
     EXPECT_EQ(le32(slurp(dir / "in.wav"), 16), 18u);
 }
 
-TEST(RenderStdio, ReadsStandardInputAndWritesStandardOutputAsWav)
-{
+TEST(RenderStdio, ReadsStandardInputAndWritesStandardOutputAsWav) {
     TempDir dir;
     const Audio in = quietDemoClip(2, 0.25);
     tamberly::host::writeWavFloat(dir / "in.wav", in);
@@ -171,8 +164,7 @@ TEST(RenderStdio, ReadsStandardInputAndWritesStandardOutputAsWav)
 }
 
 // A WAV whose header promises 10 s of 16-bit mono at 48 kHz and holds 28 samples.
-std::string cutShortWav()
-{
+std::string cutShortWav() {
     std::string b = "RIFF";
     auto put32 = [&](std::uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
     auto put16 = [&](std::uint16_t v) { b.append(reinterpret_cast<const char*>(&v), 2); };
@@ -182,13 +174,11 @@ std::string cutShortWav()
     put16(1), put16(1), put32(48000), put32(96000), put16(2), put16(16);
     b += "data";
     put32(960000);
-    for (int i = 0; i < 28; ++i)
-        put16(static_cast<std::uint16_t>(i * 100));
+    for (int i = 0; i < 28; ++i) put16(static_cast<std::uint16_t>(i * 100));
     return b;
 }
 
-TEST(RenderCutShortInput, IsRenderedWithAWarningNamingTheFramesRead)
-{
+TEST(RenderCutShortInput, IsRenderedWithAWarningNamingTheFramesRead) {
     TempDir dir;
     std::ofstream(dir / "short.wav", std::ios::binary) << cutShortWav();
     HostRun run = runHost(dir, {"render", dir / "short.wav", dir / "out.wav"});
@@ -205,8 +195,7 @@ TEST(RenderCutShortInput, IsRenderedWithAWarningNamingTheFramesRead)
 
     // A stream's writer that does not know the length puts a placeholder there: no warning.
     std::string unknown = cutShortWav();
-    for (std::size_t at : {4u, 40u})
-        unknown.replace(at, 4, std::string(4, '\xff'));
+    for (std::size_t at : {4u, 40u}) unknown.replace(at, 4, std::string(4, '\xff'));
     std::ofstream(dir / "unknown.wav", std::ios::binary) << unknown;
     for (bool piped : {false, true}) {
         HostRun run = piped ? runHost(dir, {"render", "-", dir / "u.wav"}, true, dir / "unknown.wav")
@@ -221,20 +210,21 @@ TEST(RenderCutShortInput, IsRenderedWithAWarningNamingTheFramesRead)
     EXPECT_EQ(whole.err.find("warning"), std::string::npos) << whole.err;
 }
 
-TEST(RenderWriteErrors, AreSaidInPlainWords)
-{
+TEST(RenderWriteErrors, AreSaidInPlainWords) {
     TempDir dir;
     tamberly::host::writeWavFloat(dir / "in.wav", quietDemoClip(1, 0.25));
     HostRun proc = runHost(dir, {"render", dir / "in.wav", "/proc/nope.wav"});
     EXPECT_EQ(proc.status, 1);
-    EXPECT_NE(proc.err.find("cannot write '/proc/nope.wav': the folder /proc does not take new files"), std::string::npos)
+    EXPECT_NE(proc.err.find("cannot write '/proc/nope.wav': the folder /proc does not take new files"),
+              std::string::npos)
         << proc.err;
     EXPECT_EQ(proc.err.find("System error"), std::string::npos) << proc.err;
 
     std::ofstream(dir / "notes.wav") << "not a sound";
     HostRun notSound = runHost(dir, {"render", dir / "notes.wav", dir / "out.wav"});
     EXPECT_EQ(notSound.status, 1);
-    EXPECT_NE(notSound.err.find("it is not a sound file in a format libsndfile reads"), std::string::npos) << notSound.err;
+    EXPECT_NE(notSound.err.find("it is not a sound file in a format libsndfile reads"), std::string::npos)
+        << notSound.err;
 }
 
 } // namespace

@@ -16,22 +16,18 @@ using namespace tamberly::test;
 
 namespace {
 
-void writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A folder holding a short input, a good state (Input -6.5 dB) and the bad ones.
 struct StateFiles {
     TempDir dir;
     std::string good;
-    StateFiles()
-    {
+    StateFiles() {
         tamberly::host::DemoClipSettings clip;
         clip.seconds = 0.05;
         tamberly::host::writeWavFloat(dir / "in.wav", tamberly::host::makeDemoClip(clip).audio);
-        HostRun run = runHost(dir, {"render", dir / "in.wav", dir / "first.wav", "--param", "Input=-6.5",
-                                    "--state-out", dir / "good.state"});
+        HostRun run = runHost(dir, {"render", dir / "in.wav", dir / "first.wav", "--param", "Input=-6.5", "--state-out",
+                                    dir / "good.state"});
         EXPECT_EQ(run.status, 0) << run.err;
         good = slurp(dir / "good.state");
         writeBytes(dir / "text.state", "Input = -6.5 dB\nOutput = 0 dB\nthis is a note, not a state\n");
@@ -50,8 +46,7 @@ struct RefusedCase {
 
 class RefusedState : public ::testing::TestWithParam<RefusedCase> {};
 
-TEST_P(RefusedState, StopsRenderPresetSaveAndEditor)
-{
+TEST_P(RefusedState, StopsRenderPresetSaveAndEditor) {
     const RefusedCase& c = GetParam();
     StateFiles f;
     const std::string state = f.dir / c.file;
@@ -74,15 +69,14 @@ TEST_P(RefusedState, StopsRenderPresetSaveAndEditor)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedState,
-    ::testing::Values(RefusedCase {"text_file", "text.state", "the plug-in refused the state in"},
-                      RefusedCase {"cut_to_20_bytes", "cut.state", "the plug-in refused the state in"},
-                      RefusedCase {"bytes_after_the_state", "longer.state", "the plug-in refused the state in"},
-                      RefusedCase {"a_sound_file", "sound.wav", "the plug-in refused the state in"},
-                      RefusedCase {"empty_file", "empty.state", "is empty"}),
+    ::testing::Values(RefusedCase{"text_file", "text.state", "the plug-in refused the state in"},
+                      RefusedCase{"cut_to_20_bytes", "cut.state", "the plug-in refused the state in"},
+                      RefusedCase{"bytes_after_the_state", "longer.state", "the plug-in refused the state in"},
+                      RefusedCase{"a_sound_file", "sound.wav", "the plug-in refused the state in"},
+                      RefusedCase{"empty_file", "empty.state", "is empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RefusedState, LeavesThePluginAsItWas)
-{
+TEST(RefusedState, LeavesThePluginAsItWas) {
     StateFiles f;
     tamberly::host::Session session(TAMBERLY_BUNDLE_DIR);
     auto& plugin = *session.plugin;

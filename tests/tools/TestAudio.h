@@ -13,22 +13,19 @@ namespace tamberly::test {
 
 // A piece of the demo clip at half scale, kept well below full scale so that
 // processing it does not clip.
-inline host::Audio quietDemoClip(int channels, double seconds, double sampleRate = 48000.0)
-{
+inline host::Audio quietDemoClip(int channels, double seconds, double sampleRate = 48000.0) {
     host::DemoClipSettings s;
     s.channels = channels;
     s.sampleRate = sampleRate;
     s.seconds = seconds;
     host::Audio a = host::makeDemoClip(s).audio;
     for (auto& ch : a.channels)
-        for (float& x : ch)
-            x *= 0.5f;
+        for (float& x : ch) x *= 0.5f;
     return a;
 }
 
 // The largest difference of one sample between a and b, over a's channels and frames.
-inline double maxDifference(const host::Audio& a, const host::Audio& b)
-{
+inline double maxDifference(const host::Audio& a, const host::Audio& b) {
     double d = 0.0;
     for (std::size_t c = 0; c < a.channels.size(); ++c)
         for (std::size_t i = 0; i < a.frames(); ++i)

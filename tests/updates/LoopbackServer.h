@@ -18,13 +18,13 @@ public:
     struct Request {
         std::string method;
         std::string path;
-        std::string head;  // request line and headers as received
+        std::string head; // request line and headers as received
     };
 
     struct Reply {
-        std::string bytes;                       // the raw response
-        std::chrono::milliseconds delay{0};      // wait before answering
-        bool silent = false;                     // never answer; hold the connection
+        std::string bytes;                  // the raw response
+        std::chrono::milliseconds delay{0}; // wait before answering
+        bool silent = false;                // never answer; hold the connection
     };
 
     using Responder = std::function<Reply(const Request&)>;

@@ -24,10 +24,9 @@ using tamberly::test::writeText;
 
 const std::string kFeed = R"({"tamberly":{"version":"0.14.0","page":"/tamberly"}})";
 
-std::string cacheText(std::int64_t checkedAt, const std::string& feed)
-{
-    return "{\"version\":1,\"checked_at\":" + std::to_string(checkedAt) + ",\"feed\":"
-           + brackmoore::json::quote(feed) + "}\n";
+std::string cacheText(std::int64_t checkedAt, const std::string& feed) {
+    return "{\"version\":1,\"checked_at\":" + std::to_string(checkedAt) + ",\"feed\":" + brackmoore::json::quote(feed) +
+           "}\n";
 }
 
 class UpdateCheckTest : public testing::Test {
@@ -41,8 +40,7 @@ protected:
     fs::path cacheFile() const { return directory / "updates.json"; }
 };
 
-TEST_F(UpdateCheckTest, FirstCheckCreatesTheFolderFetchesAndStoresTheFeed)
-{
+TEST_F(UpdateCheckTest, FirstCheckCreatesTheFolderFetchesAndStoresTheFeed) {
     UpdateCheck check(feed.config(directory));
     EXPECT_FALSE(fs::exists(directory));
     check.checkIfDue();
@@ -61,8 +59,7 @@ TEST_F(UpdateCheckTest, FirstCheckCreatesTheFolderFetchesAndStoresTheFeed)
     EXPECT_EQ(*state.notice, (Notice{"0.14.0", "https://brackmoore.com/tamberly"}));
 }
 
-TEST_F(UpdateCheckTest, AskedAtMostOncePerTenMinutes)
-{
+TEST_F(UpdateCheckTest, AskedAtMostOncePerTenMinutes) {
     struct Case {
         std::int64_t stampAge;
         bool due;
@@ -75,8 +72,7 @@ TEST_F(UpdateCheckTest, AskedAtMostOncePerTenMinutes)
     }
 }
 
-TEST_F(UpdateCheckTest, UnusableStampReadsAsNoneAndTheCheckIsDue)
-{
+TEST_F(UpdateCheckTest, UnusableStampReadsAsNoneAndTheCheckIsDue) {
     // Each of these once had to read as "no stamp"; several of them would
     // otherwise switch the check off for every plug-in sharing the cache.
     for (const char* stamp : {"1.5", "\"1700000000\"", "null", "1e400", "-1e400", "1e16", "-9.2e18",
@@ -92,8 +88,7 @@ TEST_F(UpdateCheckTest, UnusableStampReadsAsNoneAndTheCheckIsDue)
     EXPECT_EQ(make().readRecord().checkedAt, -9007199254740992);
 }
 
-TEST_F(UpdateCheckTest, OnlyTheFirstStampAndFeedOfTheCacheCount)
-{
+TEST_F(UpdateCheckTest, OnlyTheFirstStampAndFeedOfTheCacheCount) {
     struct Case {
         const char* text;
         std::int64_t checkedAt;
@@ -110,8 +105,7 @@ TEST_F(UpdateCheckTest, OnlyTheFirstStampAndFeedOfTheCacheCount)
     }
 }
 
-TEST_F(UpdateCheckTest, DueTestCannotOverflow)
-{
+TEST_F(UpdateCheckTest, DueTestCannotOverflow) {
     feed.now = std::numeric_limits<std::int64_t>::max();
     writeText(cacheFile(), cacheText(-9007199254740992, ""));
     make().checkIfDue();
@@ -123,8 +117,7 @@ TEST_F(UpdateCheckTest, DueTestCannotOverflow)
     EXPECT_EQ(feed.requests(), 2u);
 }
 
-TEST_F(UpdateCheckTest, OnlyAWholeObjectAnswerReplacesTheFeed)
-{
+TEST_F(UpdateCheckTest, OnlyAWholeObjectAnswerReplacesTheFeed) {
     struct Case {
         HttpResult answer;
         bool stored;
@@ -132,10 +125,9 @@ TEST_F(UpdateCheckTest, OnlyAWholeObjectAnswerReplacesTheFeed)
     const std::string objectOfMaximalSize = "{\"p\":\"" + std::string(65536 - 8, 'x') + "\"}";
     const std::string objectTooLong = "{\"p\":\"" + std::string(65537 - 8, 'x') + "\"}";
     ASSERT_EQ(objectOfMaximalSize.size(), 65536u);
-    for (const Case& c : {Case{{200, kFeed}, true}, Case{{200, objectOfMaximalSize}, true},
-                          Case{{200, "[1,2]"}, false}, Case{{200, "\"text\""}, false}, Case{{200, "{"}, false},
-                          Case{{200, objectTooLong}, false}, Case{{404, kFeed}, false}, Case{{0, ""}, false},
-                          Case{{201, kFeed}, false}}) {
+    for (const Case& c : {Case{{200, kFeed}, true}, Case{{200, objectOfMaximalSize}, true}, Case{{200, "[1,2]"}, false},
+                          Case{{200, "\"text\""}, false}, Case{{200, "{"}, false}, Case{{200, objectTooLong}, false},
+                          Case{{404, kFeed}, false}, Case{{0, ""}, false}, Case{{201, kFeed}, false}}) {
         writeText(cacheFile(), cacheText(feed.now - 1000, "{\"old\":1}"));
         feed.answer = c.answer;
         make().checkIfDue();
@@ -145,8 +137,7 @@ TEST_F(UpdateCheckTest, OnlyAWholeObjectAnswerReplacesTheFeed)
     }
 }
 
-TEST_F(UpdateCheckTest, AnyFeedTheFetchAcceptsIsStoredAndRead)
-{
+TEST_F(UpdateCheckTest, AnyFeedTheFetchAcceptsIsStoredAndRead) {
     // Quotes and backslashes double in the cache; the cache must still be read.
     std::string padding;
     const std::string head = R"({"tamberly":{"version":"0.14.0","page":"/tamberly"},"pad":")";
@@ -157,24 +148,22 @@ TEST_F(UpdateCheckTest, AnyFeedTheFetchAcceptsIsStoredAndRead)
     feed.answer = {200, body};
 
     make().checkIfDue();
-    EXPECT_GT(fs::file_size(cacheFile()), 65536u * 3 / 2);  // far beyond the feed's own cap
+    EXPECT_GT(fs::file_size(cacheFile()), 65536u * 3 / 2); // far beyond the feed's own cap
     UpdateCheck later = make();
     EXPECT_EQ(later.readRecord().feed, body);
     EXPECT_TRUE(later.snapshot().notice);
     later.checkIfDue();
-    EXPECT_EQ(feed.requests(), 1u);  // the stamp was read too: not due again
+    EXPECT_EQ(feed.requests(), 1u); // the stamp was read too: not due again
 }
 
-TEST_F(UpdateCheckTest, FailedStampWritePreventsTheRequest)
-{
+TEST_F(UpdateCheckTest, FailedStampWritePreventsTheRequest) {
     writeText(folder.path() / "file", "x");
     UpdateCheck check(feed.config(folder.path() / "file" / "updates"));
     check.checkIfDue();
     EXPECT_EQ(feed.requests(), 0u);
 }
 
-TEST_F(UpdateCheckTest, NoRequestWithoutNetworkPermission)
-{
+TEST_F(UpdateCheckTest, NoRequestWithoutNetworkPermission) {
     auto config = feed.config(directory);
     config.mayUseNetwork = [] { return false; };
     UpdateCheck(std::move(config)).checkIfDue();
@@ -182,11 +171,10 @@ TEST_F(UpdateCheckTest, NoRequestWithoutNetworkPermission)
     EXPECT_FALSE(fs::exists(cacheFile()));
 }
 
-TEST_F(UpdateCheckTest, CorruptCacheReadsAsEmptyAndIsReplaced)
-{
-    for (const std::string& text : {std::string("garbage"), std::string("{\"checked_at\":1700000000,\"feed\":\"{\"}"),
-                                    std::string("[1700000000]"), std::string(""),
-                                    std::string(brackmoore::updates::kMaxCacheBytes + 1, ' ')}) {
+TEST_F(UpdateCheckTest, CorruptCacheReadsAsEmptyAndIsReplaced) {
+    for (const std::string& text :
+         {std::string("garbage"), std::string("{\"checked_at\":1700000000,\"feed\":\"{\"}"),
+          std::string("[1700000000]"), std::string(""), std::string(brackmoore::updates::kMaxCacheBytes + 1, ' ')}) {
         writeText(cacheFile(), text);
         UpdateCheck check = make();
         const auto record = check.readRecord();
@@ -201,8 +189,7 @@ TEST_F(UpdateCheckTest, CorruptCacheReadsAsEmptyAndIsReplaced)
     EXPECT_EQ(readText(cacheFile()), cacheText(feed.now, kFeed));
 }
 
-TEST_F(UpdateCheckTest, OffSwitchOfAnyKindStopsChecking)
-{
+TEST_F(UpdateCheckTest, OffSwitchOfAnyKindStopsChecking) {
     writeText(cacheFile(), cacheText(0, kFeed));
     fs::create_directories(directory / "updates-off");
     UpdateCheck check = make();
@@ -217,15 +204,14 @@ TEST_F(UpdateCheckTest, OffSwitchOfAnyKindStopsChecking)
     EXPECT_EQ(feed.requests(), 0u);
 }
 
-TEST_F(UpdateCheckTest, SwitchingOffAndOnChangesTheRevisionEachTime)
-{
+TEST_F(UpdateCheckTest, SwitchingOffAndOnChangesTheRevisionEachTime) {
     writeText(cacheFile(), cacheText(feed.now, kFeed));
     UpdateCheck check = make();
     const auto first = check.snapshot();
     ASSERT_TRUE(first.notice);
 
     check.reload();
-    EXPECT_EQ(check.snapshot().revision, first.revision);  // nothing changed
+    EXPECT_EQ(check.snapshot().revision, first.revision); // nothing changed
 
     check.setEnabled(false);
     EXPECT_EQ(readText(directory / "updates-off"),
@@ -251,15 +237,14 @@ struct FeedCase {
 
 class NoticeFromFeed : public testing::TestWithParam<FeedCase> {};
 
-TEST_P(NoticeFromFeed, OnlyForANewerVersionAndASafePage)
-{
+TEST_P(NoticeFromFeed, OnlyForANewerVersionAndASafePage) {
     const FeedCase& c = GetParam();
     tamberly::test::NoUpdatesUrlFromEnvironment environment;
     TemporaryFolder folder;
     FakeFeed feed;
     UpdateCheck check(feed.config(folder.path()));
-    const std::string text = "{\"other\":{},\"tamberly\":{\"page\":" + brackmoore::json::quote(c.page)
-                             + ",\"version\":" + brackmoore::json::quote(c.version) + "}}";
+    const std::string text = "{\"other\":{},\"tamberly\":{\"page\":" + brackmoore::json::quote(c.page) +
+                             ",\"version\":" + brackmoore::json::quote(c.version) + "}}";
     const auto notice = check.noticeFrom({0, text});
     ASSERT_EQ(notice.has_value(), c.notice) << c.version << " " << c.page;
     if (notice) {
@@ -267,28 +252,29 @@ TEST_P(NoticeFromFeed, OnlyForANewerVersionAndASafePage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NoticeFromFeed,
-    testing::Values(FeedCase{"0.13.1", "/tamberly", true}, FeedCase{"1.0.0", "/tamberly", true},
-                    FeedCase{"0.14.0", "/", true}, FeedCase{"0013.0.0", "/a_b-c/#new", true},
-                    FeedCase{"0.13.0", "/tamberly", false}, FeedCase{"0.12.9", "/tamberly", false},
-                    FeedCase{"0.13", "/tamberly", false}, FeedCase{"0.13.0.1", "/tamberly", false},
-                    FeedCase{"v0.13.1", "/tamberly", false}, FeedCase{"0.13.10000", "/tamberly", false},
-                    FeedCase{"0.13.1 ", "/tamberly", false}, FeedCase{"0..1", "/tamberly", false},
-                    FeedCase{"0.14.0", "//evil.example", false}, FeedCase{"0.14.0", "tamberly", false},
-                    FeedCase{"0.14.0", "/a.b", false}, FeedCase{"0.14.0", "/a?b", false},
-                    FeedCase{"0.14.0", "/a:b", false}, FeedCase{"0.14.0", "", false},
-                    FeedCase{"0.14.0", "/" + std::string(99, 'a'), true},
-                    FeedCase{"0.14.0", "/" + std::string(100, 'a'), false}),
-    [](const testing::TestParamInfo<FeedCase>& info) {
-        return "version_" + nameWords(info.param.version) + "_page_" + nameWords(info.param.page) + "_" +
-               std::to_string(info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Table, NoticeFromFeed,
+                         testing::Values(FeedCase{"0.13.1", "/tamberly", true}, FeedCase{"1.0.0", "/tamberly", true},
+                                         FeedCase{"0.14.0", "/", true}, FeedCase{"0013.0.0", "/a_b-c/#new", true},
+                                         FeedCase{"0.13.0", "/tamberly", false}, FeedCase{"0.12.9", "/tamberly", false},
+                                         FeedCase{"0.13", "/tamberly", false}, FeedCase{"0.13.0.1", "/tamberly", false},
+                                         FeedCase{"v0.13.1", "/tamberly", false},
+                                         FeedCase{"0.13.10000", "/tamberly", false},
+                                         FeedCase{"0.13.1 ", "/tamberly", false}, FeedCase{"0..1", "/tamberly", false},
+                                         FeedCase{"0.14.0", "//evil.example", false},
+                                         FeedCase{"0.14.0", "tamberly", false}, FeedCase{"0.14.0", "/a.b", false},
+                                         FeedCase{"0.14.0", "/a?b", false}, FeedCase{"0.14.0", "/a:b", false},
+                                         FeedCase{"0.14.0", "", false},
+                                         FeedCase{"0.14.0", "/" + std::string(99, 'a'), true},
+                                         FeedCase{"0.14.0", "/" + std::string(100, 'a'), false}),
+                         [](const testing::TestParamInfo<FeedCase>& info) {
+                             return "version_" + nameWords(info.param.version) + "_page_" + nameWords(info.param.page) +
+                                    "_" + std::to_string(info.index);
+                         });
 
-TEST_F(UpdateCheckTest, OnlyTheFirstProductEntryCounts)
-{
+TEST_F(UpdateCheckTest, OnlyTheFirstProductEntryCounts) {
     UpdateCheck check = make();
-    EXPECT_FALSE(check.noticeFrom({0, R"({"tamberly":{"version":"0.14.0"},"tamberly":{"version":"0.14.0","page":"/"}})"}));
+    EXPECT_FALSE(
+        check.noticeFrom({0, R"({"tamberly":{"version":"0.14.0"},"tamberly":{"version":"0.14.0","page":"/"}})"}));
     EXPECT_FALSE(check.noticeFrom({0, R"({"tamberly":{"version":0.14,"page":"/"}})"}));
     EXPECT_FALSE(check.noticeFrom({0, R"({"tamberly":["0.14.0","/"]})"}));
     EXPECT_FALSE(check.noticeFrom({0, R"({"other":{"version":"0.14.0","page":"/"}})"}));
@@ -296,8 +282,7 @@ TEST_F(UpdateCheckTest, OnlyTheFirstProductEntryCounts)
     EXPECT_TRUE(check.noticeFrom({0, R"({"tamberly":{"version":"0.14.0","version":1,"page":"/","x":[]}})"}));
 }
 
-TEST_F(UpdateCheckTest, EnvironmentReplacesTheFeedAddressWhenNotEmpty)
-{
+TEST_F(UpdateCheckTest, EnvironmentReplacesTheFeedAddressWhenNotEmpty) {
     ::setenv(brackmoore::updates::kUpdatesUrlVariable, "", 1);
     EXPECT_EQ(make().config.url, "http://127.0.0.1:9/updates.json");
     ::setenv(brackmoore::updates::kUpdatesUrlVariable, "http://127.0.0.1:7/feed.json", 1);
@@ -309,16 +294,14 @@ TEST_F(UpdateCheckTest, EnvironmentReplacesTheFeedAddressWhenNotEmpty)
     EXPECT_EQ(feed.asked[0], "http://127.0.0.1:7/feed.json");
 }
 
-TEST(UpdateFolders, SharedFolderBelowTheMaker)
-{
+TEST(UpdateFolders, SharedFolderBelowTheMaker) {
     EXPECT_EQ(brackmoore::updates::updatesDirectory("/home/u/.local/share"),
               fs::path("/home/u/.local/share/Brackmoore/updates"));
     EXPECT_TRUE(brackmoore::updates::updatesDirectory("").empty());
     EXPECT_TRUE(brackmoore::updates::updatesDirectory("relative").empty());
 }
 
-TEST_F(UpdateCheckTest, WithoutAFolderNothingIsReadWrittenOrAsked)
-{
+TEST_F(UpdateCheckTest, WithoutAFolderNothingIsReadWrittenOrAsked) {
     const fs::path before = fs::current_path();
     fs::current_path(folder.path());
     for (const fs::path& where : {fs::path(), fs::path("relative")}) {

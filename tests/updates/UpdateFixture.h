@@ -17,14 +17,12 @@ namespace tamberly::test {
 
 class TemporaryFolder {
 public:
-    TemporaryFolder()
-    {
+    TemporaryFolder() {
         std::random_device device;
         path_ = std::filesystem::temp_directory_path() / ("tamberly-updates-" + std::to_string(device()));
         std::filesystem::create_directories(path_);
     }
-    ~TemporaryFolder()
-    {
+    ~TemporaryFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -34,16 +32,14 @@ private:
     std::filesystem::path path_;
 };
 
-inline std::string readText(const std::filesystem::path& path)
-{
+inline std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-inline void writeText(const std::filesystem::path& path, const std::string& text)
-{
+inline void writeText(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -54,8 +50,7 @@ struct FakeFeed {
     std::vector<std::string> asked;
     brackmoore::platform::HttpResult answer{200, R"({"tamberly":{"version":"0.14.0","page":"/tamberly"}})"};
 
-    brackmoore::updates::Config config(const std::filesystem::path& directory)
-    {
+    brackmoore::updates::Config config(const std::filesystem::path& directory) {
         brackmoore::updates::Config c;
         c.product = "tamberly";
         c.version = "0.13.0";
@@ -71,8 +66,7 @@ struct FakeFeed {
         return c;
     }
 
-    std::size_t requests()
-    {
+    std::size_t requests() {
         std::lock_guard lock(mutex);
         return asked.size();
     }

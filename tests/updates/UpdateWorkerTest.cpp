@@ -36,8 +36,7 @@ struct Runs {
     std::condition_variable changed;
     std::vector<std::pair<clock_type::time_point, clock_type::time_point>> spans;
 
-    std::function<void()> hook(std::chrono::milliseconds duration = 0ms, bool throws = false)
-    {
+    std::function<void()> hook(std::chrono::milliseconds duration = 0ms, bool throws = false) {
         return [this, duration, throws] {
             const auto start = clock_type::now();
             std::this_thread::sleep_for(duration);
@@ -46,53 +45,48 @@ struct Runs {
                 spans.emplace_back(start, clock_type::now());
             }
             changed.notify_all();
-            if (throws) throw std::runtime_error("hook failed");
+            if (throws)
+                throw std::runtime_error("hook failed");
         };
     }
-    bool waitFor(std::size_t count, std::chrono::milliseconds within = 20s)
-    {
+    bool waitFor(std::size_t count, std::chrono::milliseconds within = 20s) {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, within, [&] { return spans.size() >= count; });
     }
-    std::size_t count()
-    {
+    std::size_t count() {
         std::lock_guard lock(mutex);
         return spans.size();
     }
 };
 
-std::size_t threadCount()
-{
+std::size_t threadCount() {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
 }
 
 // The kernel's ids of this process's threads.
-std::set<std::string> threadIds()
-{
+std::set<std::string> threadIds() {
     std::set<std::string> ids;
     for (const auto& entry : fs::directory_iterator("/proc/self/task")) ids.insert(entry.path().filename().string());
     return ids;
 }
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds within = 20s)
-{
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds within = 20s) {
     const auto end = clock_type::now() + within;
     while (!condition()) {
-        if (clock_type::now() >= end) return false;
+        if (clock_type::now() >= end)
+            return false;
         std::this_thread::sleep_for(5ms);
     }
     return true;
 }
 
-TEST(UpdateWorker, DestroyedDuringItsFirstWaitNeverRunsTheHook)
-{
+TEST(UpdateWorker, DestroyedDuringItsFirstWaitNeverRunsTheHook) {
     Runs runs;
     { UpdateWorker worker(60'000, runs.hook()); }
     EXPECT_EQ(runs.count(), 0u);
 }
 
-TEST(UpdateWorker, FirstRunAfterTheDelayThenOncePerPeriod)
-{
+TEST(UpdateWorker, FirstRunAfterTheDelayThenOncePerPeriod) {
     Runs runs;
     const auto created = clock_type::now();
     {
@@ -106,15 +100,13 @@ TEST(UpdateWorker, FirstRunAfterTheDelayThenOncePerPeriod)
         EXPECT_GE(runs.spans[i].first - runs.spans[i - 1].second, 100ms) << "run " << i;
 }
 
-TEST(UpdateWorker, ThrowingHookDoesNotEndTheSchedule)
-{
+TEST(UpdateWorker, ThrowingHookDoesNotEndTheSchedule) {
     Runs runs;
     UpdateWorker worker(0, runs.hook(0ms, true), WorkerTiming{0ms, 2ms, 10ms});
     EXPECT_TRUE(runs.waitFor(3));
 }
 
-TEST(UpdateWorker, EmptyHookIsSkipped)
-{
+TEST(UpdateWorker, EmptyHookIsSkipped) {
     // A first thread brings up the helper threads a runtime starts along with
     // it (a sanitizer's), so the one thread the worker adds is its own.
     std::thread([] {}).join();
@@ -131,16 +123,18 @@ TEST(UpdateWorker, EmptyHookIsSkipped)
     EXPECT_TRUE(waitUntil([&] { return !threadIds().contains(added.front()); }));
 }
 
-TEST(UpdateWorker, DestructionWaitsForARunningHook)
-{
+TEST(UpdateWorker, DestructionWaitsForARunningHook) {
     Runs runs;
     std::atomic<bool> started{false};
     std::atomic<bool> finished{false};
-    auto worker = std::make_unique<UpdateWorker>(0, [&] {
-        started = true;
-        std::this_thread::sleep_for(300ms);
-        finished = true;
-    }, WorkerTiming{0ms, 5ms, 600s});
+    auto worker = std::make_unique<UpdateWorker>(
+        0,
+        [&] {
+            started = true;
+            std::this_thread::sleep_for(300ms);
+            finished = true;
+        },
+        WorkerTiming{0ms, 5ms, 600s});
     ASSERT_TRUE(waitUntil([&] { return started.load(); }));
     worker.reset();
     EXPECT_TRUE(finished);
@@ -159,8 +153,7 @@ protected:
         return LoopbackServer::Reply{LoopbackServer::response(200, feedBody), answerDelay};
     }};
 
-    std::shared_ptr<UpdateCheck> makeCheck(const std::string& version = "0.13.0")
-    {
+    std::shared_ptr<UpdateCheck> makeCheck(const std::string& version = "0.13.0") {
         brackmoore::updates::Config config;
         config.product = "tamberly";
         config.version = version;
@@ -176,20 +169,23 @@ protected:
         Runs runs;
         std::unique_ptr<UpdateWorker> worker;
     };
-    std::unique_ptr<Instance> makeInstance(const std::string& version = "0.13.0")
-    {
+    std::unique_ptr<Instance> makeInstance(const std::string& version = "0.13.0") {
         auto instance = std::make_unique<Instance>();
         instance->check = makeCheck(version);
         auto hook = brackmoore::updates::updateHook(instance->check);
         auto counted = instance->runs.hook();
         instance->worker = std::make_unique<UpdateWorker>(
-            50, [hook, counted] { hook(); counted(); }, WorkerTiming{50ms, 5ms, 600s});
+            50,
+            [hook, counted] {
+                hook();
+                counted();
+            },
+            WorkerTiming{50ms, 5ms, 600s});
         return instance;
     }
 };
 
-TEST_F(UpdateEndToEnd, OneRequestForTheWholeMachineAndANotice)
-{
+TEST_F(UpdateEndToEnd, OneRequestForTheWholeMachineAndANotice) {
     auto first = makeInstance();
     ASSERT_TRUE(first->runs.waitFor(1));
     EXPECT_EQ(server.requestCount(), 1u);
@@ -206,11 +202,10 @@ TEST_F(UpdateEndToEnd, OneRequestForTheWholeMachineAndANotice)
     EXPECT_TRUE(second->check->snapshot().enabled);
     ASSERT_TRUE(second->runs.waitFor(1));
     EXPECT_EQ(server.requestCount(), 1u);
-    EXPECT_FALSE(second->check->snapshot().notice);  // it runs the offered version already
+    EXPECT_FALSE(second->check->snapshot().notice); // it runs the offered version already
 }
 
-TEST_F(UpdateEndToEnd, OffSwitchMeansNoRequest)
-{
+TEST_F(UpdateEndToEnd, OffSwitchMeansNoRequest) {
     tamberly::test::writeText(directory / "updates-off", "");
     auto instance = makeInstance();
     ASSERT_TRUE(instance->runs.waitFor(1));
@@ -219,8 +214,7 @@ TEST_F(UpdateEndToEnd, OffSwitchMeansNoRequest)
     EXPECT_FALSE(fs::exists(directory / "updates.json"));
 }
 
-TEST_F(UpdateEndToEnd, CorruptCacheIsReplacedByTheFetchedFeed)
-{
+TEST_F(UpdateEndToEnd, CorruptCacheIsReplacedByTheFetchedFeed) {
     tamberly::test::writeText(directory / "updates.json", "{\"checked_at\":1700000000,\"feed\":");
     auto instance = makeInstance();
     ASSERT_TRUE(instance->runs.waitFor(1));
@@ -229,15 +223,14 @@ TEST_F(UpdateEndToEnd, CorruptCacheIsReplacedByTheFetchedFeed)
     EXPECT_EQ(instance->check->readRecord().feed, feedBody);
 }
 
-TEST_F(UpdateEndToEnd, DestructionDuringASlowFetchWaitsForItAndLeavesNoThread)
-{
+TEST_F(UpdateEndToEnd, DestructionDuringASlowFetchWaitsForItAndLeavesNoThread) {
     answerDelay = 700ms;
     const std::size_t threadsBefore = threadCount();
     auto check = makeCheck();
     std::weak_ptr<UpdateCheck> watch = check;
-    auto worker = std::make_unique<UpdateWorker>(0, brackmoore::updates::updateHook(check),
-                                                 WorkerTiming{0ms, 5ms, 600s});
-    check.reset();  // the instance lets go of the check first, as the plug-in does
+    auto worker =
+        std::make_unique<UpdateWorker>(0, brackmoore::updates::updateHook(check), WorkerTiming{0ms, 5ms, 600s});
+    check.reset(); // the instance lets go of the check first, as the plug-in does
     ASSERT_TRUE(server.waitForRequests(1, 20s));
     worker.reset();
 

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     const std::size_t frames = std::stoul(argv[4]);
     std::vector<float> in(3 * frames), out(3 * frames);
     std::FILE* f = std::fopen(argv[2], "rb");
-    if (!f || std::fread(in.data(), sizeof(float), in.size(), f) != in.size()) return 1;
+    if (!f || std::fread(in.data(), sizeof(float), in.size(), f) != in.size())
+        return 1;
     std::fclose(f);
 
     auto gate = std::make_unique<Gate>();
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
     for (std::size_t n = 0; n < frames; ++n) gate->processFrame(&in[3 * n], &out[3 * n]);
 
     f = std::fopen(argv[3], "wb");
-    if (!f || std::fwrite(out.data(), sizeof(float), out.size(), f) != out.size()) return 1;
+    if (!f || std::fwrite(out.data(), sizeof(float), out.size(), f) != out.size())
+        return 1;
     std::fclose(f);
     return 0;
 }

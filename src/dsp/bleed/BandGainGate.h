@@ -28,8 +28,7 @@ namespace brackmoore::dsp {
 //
 // The owner writes `channels`, `mixChannels`, `mixGain` and `amount` directly
 // and installs the weights through `model.weights`.
-template <std::size_t FftSize, std::size_t Hop, std::size_t Taps, std::size_t Fade,
-          std::size_t Channels>
+template <std::size_t FftSize, std::size_t Hop, std::size_t Taps, std::size_t Fade, std::size_t Channels>
 class BandGainGate {
 public:
     static constexpr std::size_t kBins = FftSize / 2 + 1;
@@ -84,13 +83,12 @@ public:
     BandGainGate() {
         for (std::size_t n = 0; n < FftSize; ++n)
             analysisWindow[n] = static_cast<float>(
-                0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(n) /
-                                     static_cast<double>(FftSize)));
+                0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(n) / static_cast<double>(FftSize)));
         for (std::size_t n = 0; n < Taps - kTaperLength; ++n) taperWindow[n] = 1.0f;
         for (std::size_t j = 0; j < kTaperLength; ++j)
             taperWindow[Taps - kTaperLength + j] = static_cast<float>(
-                0.5 * (1.0 + std::cos(std::numbers::pi * static_cast<double>(j + 1) /
-                                      static_cast<double>(kTaperLength))));
+                0.5 *
+                (1.0 + std::cos(std::numbers::pi * static_cast<double>(j + 1) / static_cast<double>(kTaperLength))));
         reset();
     }
 
@@ -118,9 +116,12 @@ public:
     // frame is neither read nor written and their history stands still. For
     // paths where only some channels carry samples.
     void processFrame(const float* input, float* output, std::size_t count) noexcept {
-        if (count > channels) count = channels;
-        if (count > Channels) count = Channels;
-        if (filled == FftSize && sinceAnalysis >= Hop) analyse();
+        if (count > channels)
+            count = channels;
+        if (count > Channels)
+            count = Channels;
+        if (filled == FftSize && sinceAnalysis >= Hop)
+            analyse();
 
         float clean[Channels];
         float sum = 0.0f;
@@ -129,11 +130,13 @@ public:
             clean[c] = x;
             history[c][historyWrite] = x;
             history[c][historyWrite + Taps] = x;
-            if (c < mixChannels) sum += x;
+            if (c < mixChannels)
+                sum += x;
         }
         analysisRing[ringWrite] = sum * mixGain;
         ringWrite = (ringWrite + 1) % FftSize;
-        if (filled < FftSize) ++filled;
+        if (filled < FftSize)
+            ++filled;
         ++sinceAnalysis;
 
         if (fadePosition >= Fade) {
@@ -168,7 +171,8 @@ public:
                 output[c] = std::isfinite(y) ? y : clean[c];
             }
         }
-        if (fadePosition < Fade) ++fadePosition;
+        if (fadePosition < Fade)
+            ++fadePosition;
         historyWrite = (historyWrite + Taps - 1) % Taps;
     }
 
@@ -179,8 +183,7 @@ public:
     }
 
     bool channelStatesEqual(std::size_t a, std::size_t b) const noexcept {
-        return a < Channels && b < Channels &&
-               std::memcmp(history[a], history[b], sizeof history[a]) == 0;
+        return a < Channels && b < Channels && std::memcmp(history[a], history[b], sizeof history[a]) == 0;
     }
 
     void analyse() noexcept {
@@ -225,7 +228,8 @@ public:
             }
         }
 
-        if (primed) std::memcpy(previousTaps, currentTaps, sizeof currentTaps);
+        if (primed)
+            std::memcpy(previousTaps, currentTaps, sizeof currentTaps);
         buildMinimumPhase();
         if (!primed) {
             std::memcpy(previousTaps, currentTaps, sizeof currentTaps);
@@ -260,7 +264,8 @@ public:
             currentTaps[n] = impulse[n] * taperWindow[n];
             finite = finite && std::isfinite(currentTaps[n]);
         }
-        if (!finite) setIdentity(currentTaps);
+        if (!finite)
+            setIdentity(currentTaps);
     }
 
     // The channel's latest input; the ones before it lie above it in memory.

@@ -28,9 +28,7 @@ inline Vec4 splat4(float x) noexcept { return Vec4{x, x, x, x}; }
 // one group's running sums advance one column at a time with plain loads.
 inline constexpr std::size_t kRowGroup = 32;
 
-constexpr std::size_t paddedRows(std::size_t rows) noexcept {
-    return (rows + kRowGroup - 1) / kRowGroup * kRowGroup;
-}
+constexpr std::size_t paddedRows(std::size_t rows) noexcept { return (rows + kRowGroup - 1) / kRowGroup * kRowGroup; }
 
 // packed[g][j][lane] = matrix[g*kRowGroup + lane][j]; rows past the end are 0.
 inline void packRows(const float* matrix, std::size_t rows, std::size_t cols, float* packed) noexcept {
@@ -45,8 +43,8 @@ inline void packRows(const float* matrix, std::size_t rows, std::size_t cols, fl
 
 // sums[r] += matrix[r][j] * x[j] for j = 0, 1, ... in order, for every
 // (padded) row r; sums holds the start values (the biases) on entry.
-inline void accumulateRowsNarrow(const float* packed, std::size_t paddedRowCount,
-                                 std::size_t cols, const float* x, float* sums) noexcept {
+inline void accumulateRowsNarrow(const float* packed, std::size_t paddedRowCount, std::size_t cols, const float* x,
+                                 float* sums) noexcept {
     static_assert(kRowGroup == 32, "the loop below keeps eight four-lane sums");
     for (std::size_t g = 0; g < paddedRowCount / kRowGroup; ++g) {
         float* s = sums + g * kRowGroup;
@@ -105,8 +103,8 @@ inline float convolveNarrow(const float* taps, const float* newest) noexcept {
 
 // The same sum for two tap sets over one input run (the crossfade).
 template <std::size_t Taps>
-inline void convolvePairNarrow(const float* tapsA, const float* tapsB, const float* newest,
-                               float& a, float& b) noexcept {
+inline void convolvePairNarrow(const float* tapsA, const float* tapsB, const float* newest, float& a,
+                               float& b) noexcept {
     static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     Vec4 a0{}, a1{}, a2{}, a3{}, b0{}, b1{}, b2{}, b3{};
     for (std::size_t k = 0; k < Taps; k += kTapLanes) {
@@ -129,8 +127,8 @@ inline void convolvePairNarrow(const float* tapsA, const float* tapsB, const flo
 // The model's sums on the AVX2 path: eight lanes, fused multiply-adds and the
 // columns split between two sets of running sums (added at the end), so they
 // differ from the narrow loop by rounding only.
-BRACKMOORE_AVX2_FMA inline void accumulateRowsFused(const float* packed, std::size_t paddedRowCount,
-                                                    std::size_t cols, const float* x, float* sums) noexcept {
+BRACKMOORE_AVX2_FMA inline void accumulateRowsFused(const float* packed, std::size_t paddedRowCount, std::size_t cols,
+                                                    const float* x, float* sums) noexcept {
     for (std::size_t g = 0; g < paddedRowCount / kRowGroup; ++g) {
         float* s = sums + g * kRowGroup;
         __m256 a0 = _mm256_loadu_ps(s), a1 = _mm256_loadu_ps(s + 8);
@@ -189,8 +187,8 @@ __attribute__((target("avx2"))) inline float convolveWide(const float* taps, con
 
 // Both tap sets over one channel's inputs.
 template <std::size_t Taps>
-__attribute__((target("avx2"))) inline void convolvePairWide(const float* tapsA, const float* tapsB, const float* newest,
-                                                 float& a, float& b) noexcept {
+__attribute__((target("avx2"))) inline void convolvePairWide(const float* tapsA, const float* tapsB,
+                                                             const float* newest, float& a, float& b) noexcept {
     static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
     for (std::size_t k = 0; k < Taps; k += kTapLanes) {
@@ -206,8 +204,8 @@ __attribute__((target("avx2"))) inline void convolvePairWide(const float* tapsA,
 
 // One tap set over two channels' inputs, sharing the tap loads.
 template <std::size_t Taps>
-__attribute__((target("avx2"))) inline void convolveTwoWide(const float* taps, const float* newest0, const float* newest1,
-                                                float* sums) noexcept {
+__attribute__((target("avx2"))) inline void convolveTwoWide(const float* taps, const float* newest0,
+                                                            const float* newest1, float* sums) noexcept {
     static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
     for (std::size_t k = 0; k < Taps; k += kTapLanes) {
@@ -224,8 +222,9 @@ __attribute__((target("avx2"))) inline void convolveTwoWide(const float* taps, c
 // Both tap sets over two channels' inputs: sums = {a, b} of the first input,
 // then {a, b} of the second.
 template <std::size_t Taps>
-__attribute__((target("avx2"))) inline void convolvePairTwoWide(const float* tapsA, const float* tapsB, const float* newest0,
-                                                    const float* newest1, float* sums) noexcept {
+__attribute__((target("avx2"))) inline void convolvePairTwoWide(const float* tapsA, const float* tapsB,
+                                                                const float* newest0, const float* newest1,
+                                                                float* sums) noexcept {
     static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     __m256 a00 = _mm256_setzero_ps(), a01 = a00, b00 = a00, b01 = a00;
     __m256 a10 = a00, a11 = a00, b10 = a00, b11 = a00;
@@ -254,7 +253,8 @@ __attribute__((target("avx2"))) inline void convolvePairTwoWide(const float* tap
 inline void accumulateRows(VectorPath path, const float* packed, std::size_t paddedRowCount, std::size_t cols,
                            const float* x, float* sums) noexcept {
 #if BRACKMOORE_DSP_AVX2
-    if (path == VectorPath::avx2) return accumulateRowsFused(packed, paddedRowCount, cols, x, sums);
+    if (path == VectorPath::avx2)
+        return accumulateRowsFused(packed, paddedRowCount, cols, x, sums);
 #endif
     accumulateRowsNarrow(packed, paddedRowCount, cols, x, sums);
 }
@@ -262,7 +262,8 @@ inline void accumulateRows(VectorPath path, const float* packed, std::size_t pad
 template <std::size_t Taps>
 inline float convolve(VectorPath path, const float* taps, const float* newest) noexcept {
 #if BRACKMOORE_DSP_AVX2
-    if (path == VectorPath::avx2) return convolveWide<Taps>(taps, newest);
+    if (path == VectorPath::avx2)
+        return convolveWide<Taps>(taps, newest);
 #endif
     return convolveNarrow<Taps>(taps, newest);
 }
@@ -271,7 +272,8 @@ template <std::size_t Taps>
 inline void convolvePair(VectorPath path, const float* tapsA, const float* tapsB, const float* newest, float& a,
                          float& b) noexcept {
 #if BRACKMOORE_DSP_AVX2
-    if (path == VectorPath::avx2) return convolvePairWide<Taps>(tapsA, tapsB, newest, a, b);
+    if (path == VectorPath::avx2)
+        return convolvePairWide<Taps>(tapsA, tapsB, newest, a, b);
 #endif
     convolvePairNarrow<Taps>(tapsA, tapsB, newest, a, b);
 }
@@ -281,7 +283,8 @@ template <std::size_t Taps>
 inline void convolvePairTwo(VectorPath path, const float* tapsA, const float* tapsB, const float* newest0,
                             const float* newest1, float* sums) noexcept {
 #if BRACKMOORE_DSP_AVX2
-    if (path == VectorPath::avx2) return convolvePairTwoWide<Taps>(tapsA, tapsB, newest0, newest1, sums);
+    if (path == VectorPath::avx2)
+        return convolvePairTwoWide<Taps>(tapsA, tapsB, newest0, newest1, sums);
 #endif
     convolvePairNarrow<Taps>(tapsA, tapsB, newest0, sums[0], sums[1]);
     convolvePairNarrow<Taps>(tapsA, tapsB, newest1, sums[2], sums[3]);
@@ -292,7 +295,8 @@ template <std::size_t Taps>
 inline void convolveTwo(VectorPath path, const float* taps, const float* newest0, const float* newest1,
                         float* sums) noexcept {
 #if BRACKMOORE_DSP_AVX2
-    if (path == VectorPath::avx2) return convolveTwoWide<Taps>(taps, newest0, newest1, sums);
+    if (path == VectorPath::avx2)
+        return convolveTwoWide<Taps>(taps, newest0, newest1, sums);
 #endif
     sums[0] = convolveNarrow<Taps>(taps, newest0);
     sums[1] = convolveNarrow<Taps>(taps, newest1);

@@ -40,18 +40,20 @@ public:
     // instead of on the first step (which would then take about a millisecond).
     void install(const Weights* w) {
         weights = w;
-        if (w != nullptr) pack(*w);
+        if (w != nullptr)
+            pack(*w);
     }
 
     // One time step. Without weights returns false and touches nothing.
     bool step(const std::array<float, Bins>& features, std::array<float, Bins>& cutsDb) noexcept {
-        if (weights == nullptr) return false;
-        if (weights != packedFrom) pack(*weights);
+        if (weights == nullptr)
+            return false;
+        if (weights != packedFrom)
+            pack(*weights);
         const Weights& w = *weights;
 
         for (std::size_t i = 0; i < Hidden; ++i) denseSums[i] = w.inputBias[i];
-        bandgainkernels::accumulateRows(vectorPath, packed.input, kHiddenRows, Bins, features.data(),
-                                        denseSums.data());
+        bandgainkernels::accumulateRows(vectorPath, packed.input, kHiddenRows, Bins, features.data(), denseSums.data());
 #if BRACKMOORE_DSP_AVX2
         if (vectorPath == VectorPath::avx2) {
             wideTanh(denseSums.data(), dense.data());
@@ -66,14 +68,11 @@ public:
 #endif
         for (std::size_t i = 0; i < Hidden; ++i) dense[i] = std::tanh(denseSums[i]);
 
-        recurrentLayer(packed.gru1Input, packed.gru1Hidden, w.gru1InputBias, w.gru1HiddenBias,
-                       dense, state1);
-        recurrentLayer(packed.gru2Input, packed.gru2Hidden, w.gru2InputBias, w.gru2HiddenBias,
-                       state1, state2);
+        recurrentLayer(packed.gru1Input, packed.gru1Hidden, w.gru1InputBias, w.gru1HiddenBias, dense, state1);
+        recurrentLayer(packed.gru2Input, packed.gru2Hidden, w.gru2InputBias, w.gru2HiddenBias, state1, state2);
 
         for (std::size_t k = 0; k < Bins; ++k) outputSums[k] = w.outputBias[k];
-        bandgainkernels::accumulateRows(vectorPath, packed.output, kBinRows, Hidden, state2.data(),
-                                        outputSums.data());
+        bandgainkernels::accumulateRows(vectorPath, packed.output, kBinRows, Hidden, state2.data(), outputSums.data());
         for (std::size_t k = 0; k < Bins; ++k) cutsDb[k] = w.floorDb * sigmoid(outputSums[k]);
         return true;
     }

@@ -97,10 +97,13 @@ template <std::size_t FftSize, std::size_t Hop, std::size_t Bins, std::size_t Hi
 Status read(std::istream& stream, BandGainWeights<Bins, Hidden>& weights) {
     unsigned char header[kHeaderBytes] = {};
     stream.read(reinterpret_cast<char*>(header), kHeaderBytes);
-    if (static_cast<std::size_t>(stream.gcount()) < kHeaderBytes) return Status::unreadable;
+    if (static_cast<std::size_t>(stream.gcount()) < kHeaderBytes)
+        return Status::unreadable;
 
-    if (std::memcmp(header, "BKBG", 4) != 0) return Status::badMagic;
-    if (detail::u32At(header + 4) != kVersion) return Status::badVersion;
+    if (std::memcmp(header, "BKBG", 4) != 0)
+        return Status::badMagic;
+    if (detail::u32At(header + 4) != kVersion)
+        return Status::badVersion;
     if (detail::u32At(header + 8) != FftSize || detail::u32At(header + 12) != Hop ||
         detail::u32At(header + 16) != Bins || detail::u32At(header + 20) != Hidden ||
         detail::u32At(header + 24) != kLayers)
@@ -108,23 +111,28 @@ Status read(std::istream& stream, BandGainWeights<Bins, Hidden>& weights) {
 
     // The floor is checked before any array is read.
     const std::uint32_t floorBits = detail::u32At(header + 28);
-    if (!detail::isNegativeCut(floorBits)) return Status::badFloor;
+    if (!detail::isNegativeCut(floorBits))
+        return Status::badFloor;
 
     bool complete = true;
     detail::forEachField(weights, [&](float* data, std::size_t count) {
-        if (!complete) return;
+        if (!complete)
+            return;
         const auto bytes = static_cast<std::streamsize>(count * sizeof(float));
         stream.read(reinterpret_cast<char*>(data), bytes);
-        if (stream.gcount() != bytes) complete = false;
+        if (stream.gcount() != bytes)
+            complete = false;
     });
-    if (!complete) return Status::truncated;
+    if (!complete)
+        return Status::truncated;
 
     bool finite = true;
     detail::forEachField(std::as_const(weights), [&](const float* data, std::size_t count) {
         for (std::size_t i = 0; finite && i < count; ++i)
             finite = detail::isFiniteBits(std::bit_cast<std::uint32_t>(data[i]));
     });
-    if (!finite) return Status::nonFinite;
+    if (!finite)
+        return Status::nonFinite;
 
     weights.floorDb = std::bit_cast<float>(floorBits);
     return Status::ok;

@@ -43,10 +43,10 @@ public:
 
     struct Slot {
         float frequencyHz = 0.0f;
-        float depthDb = 0.0f;            // asked for, before the amount is applied
-        std::uint64_t lastSeen = 0;      // clock when the depth last rose or a detection refreshed it
-        std::uint64_t lastStrong = 0;    // clock of the last depth above strongDepthDb
-        std::uint64_t created = 0;       // clock when the slot was taken
+        float depthDb = 0.0f;         // asked for, before the amount is applied
+        std::uint64_t lastSeen = 0;   // clock when the depth last rose or a detection refreshed it
+        std::uint64_t lastStrong = 0; // clock of the last depth above strongDepthDb
+        std::uint64_t created = 0;    // clock when the slot was taken
         bool active = false;
     };
 
@@ -92,7 +92,8 @@ public:
 
     void setChannelCount(std::size_t n) noexcept {
         const std::size_t c = n == 0 ? 1 : std::min(n, MaxChannels);
-        if (c == channelCount) return;
+        if (c == channelCount)
+            return;
         channelCount = activeChannels = c;
         monoScale = 1.0f / static_cast<float>(c);
         reset();
@@ -112,7 +113,7 @@ public:
         float sum = 0.0f;
         std::size_t c = 0;
         if constexpr (MaxChannels >= 2) {
-            if (activeChannels == 2) {  // both banks side by side; the same results
+            if (activeChannels == 2) { // both banks side by side; the same results
                 Bank::processPair(banks[0], banks[1], in, out);
                 c = 2;
                 sum = (sum + out[0]) + out[1];
@@ -123,10 +124,12 @@ public:
             sum += out[c];
         }
         ++sampleClock;
-        if (!detectorReady.load(std::memory_order_relaxed)) return;
+        if (!detectorReady.load(std::memory_order_relaxed))
+            return;
 
         const bool confirmed = detector.processSample(sum * monoScale);
-        if (confirmed && amount > 0.0f) admit(detector.candidateHz, depthFor(detector.prominenceDb));
+        if (confirmed && amount > 0.0f)
+            admit(detector.candidateHz, depthFor(detector.prominenceDb));
         if (++trackCounter >= trackInterval) {
             trackCounter = 0;
             trackSlots();
@@ -134,7 +137,8 @@ public:
     }
 
     void admit(float hz, float depthDb) noexcept {
-        if (!(hz > 0.0f) || !(depthDb > 0.0f)) return;
+        if (!(hz > 0.0f) || !(depthDb > 0.0f))
+            return;
         std::size_t chosen = SlotCount;
         for (std::size_t i = 0; i < SlotCount && chosen == SlotCount; ++i) {
             const Slot& s = slots[i];
@@ -142,12 +146,14 @@ public:
                 chosen = i;
         }
         for (std::size_t i = 0; i < SlotCount && chosen == SlotCount; ++i)
-            if (!slots[i].active) chosen = i;
+            if (!slots[i].active)
+                chosen = i;
         bool takeover = false;
         if (chosen == SlotCount) {
             chosen = 0;
             for (std::size_t i = 1; i < SlotCount; ++i)
-                if (slots[i].lastSeen <= slots[chosen].lastSeen) chosen = i;
+                if (slots[i].lastSeen <= slots[chosen].lastSeen)
+                    chosen = i;
             takeover = true;
         }
 
@@ -161,7 +167,8 @@ public:
         }
         slot.frequencyHz = hz;
         slot.lastSeen = sampleClock;
-        if (depthDb > settings.strongDepthDb) slot.lastStrong = sampleClock;
+        if (depthDb > settings.strongDepthDb)
+            slot.lastStrong = sampleClock;
         slot.active = true;
         slot.depthDb = std::max(slot.depthDb, depthDb);
         retarget(chosen);
@@ -172,7 +179,8 @@ public:
         const float step = std::max(0.0f, settings.releaseDbPerSecond) * trackIntervalSeconds;
         for (std::size_t i = 0; i < SlotCount; ++i) {
             Slot& slot = slots[i];
-            if (!slot.active) continue;
+            if (!slot.active)
+                continue;
             if (amount <= 0.0f) {
                 dropSlot(i);
                 continue;
@@ -184,9 +192,11 @@ public:
                 // own notch still measures as strong.
                 const auto& notch = banks[0].notches[i];
                 const float p = detector.prominenceAtFrequency(slot.frequencyHz) + notch.mix * notch.depthDb;
-                if (std::isfinite(p)) measured = depthFor(p);
+                if (std::isfinite(p))
+                    measured = depthFor(p);
             }
-            if (measured > settings.strongDepthDb) slot.lastStrong = sampleClock;
+            if (measured > settings.strongDepthDb)
+                slot.lastStrong = sampleClock;
             // The strong floor holds only after a strong measurement of this
             // slot's own howl (lastStrong 0 means never, not "at clock 0").
             const bool strongSinceTaken = slot.lastStrong >= slot.created && slot.lastStrong > 0;
@@ -226,7 +236,7 @@ public:
     std::size_t channelCount = 1;
     std::size_t activeChannels = 1;
     float monoScale = 1.0f;
-    std::atomic<bool> detectorReady{true};  // read by the idle poll
+    std::atomic<bool> detectorReady{true}; // read by the idle poll
     Slot slots[SlotCount]{};
     std::uint64_t sampleClock = 0;
     std::uint64_t holdSamples = 0;
@@ -240,14 +250,17 @@ public:
 private:
     std::uint64_t samplesFor(float seconds) const {
         const double samples = static_cast<double>(seconds) * static_cast<double>(settings.sampleRate);
-        if (!(samples >= 0.0)) return 0;  // NaN
-        if (samples >= 1.8e19) return UINT64_MAX;  // an endless time stays endless
+        if (!(samples >= 0.0))
+            return 0; // NaN
+        if (samples >= 1.8e19)
+            return UINT64_MAX; // an endless time stays endless
         return static_cast<std::uint64_t>(samples);
     }
 
     // Depth asked for by a prominence p: 0.8 dB per dB above the threshold.
     float depthFor(float p) const noexcept {
-        if (!std::isfinite(p)) return 0.0f;
+        if (!std::isfinite(p))
+            return 0.0f;
         const float d = (p - detector.settings.prominenceThresholdDb) * detector.settings.depthPerDb;
         return std::min(std::max(d, 0.0f), settings.maxDepthDb);
     }
@@ -264,8 +277,7 @@ private:
             if (!usable) {
                 notch.targetDepthDb = 0.0f;
             } else if (b.minFrequencyHz <= hz && hz <= b.maxFrequencyHz && hz < b.sampleRate * 0.5f) {
-                const float cap =
-                    hz < b.lowRegionHz ? std::min(b.lowRegionMaxDepthDb, b.maxDepthDb) : b.maxDepthDb;
+                const float cap = hz < b.lowRegionHz ? std::min(b.lowRegionMaxDepthDb, b.maxDepthDb) : b.maxDepthDb;
                 notch.targetHz = hz;
                 notch.targetDepthDb = std::min(cap, target);
             } else {

@@ -99,7 +99,8 @@ public:
         }
         if (n.depthDb > 0.0f) {
             const float moved = std::fabs(n.targetHz - n.frequencyHz) / std::max(1.0f, n.frequencyHz);
-            if (moved > settings.retuneRatio) n.retuning = true;
+            if (moved > settings.retuneRatio)
+                n.retuning = true;
             if (n.retuning) {
                 retune(n);
                 return;
@@ -125,16 +126,19 @@ public:
 private:
     // Cleans the input and runs the notch update on every updateInterval-th sample.
     float begin(float x) noexcept {
-        if (!std::isfinite(x)) x = 0.0f;
+        if (!std::isfinite(x))
+            x = 0.0f;
         if (counter == 0)
             for (auto& n : notches) advanceNotch(n);
-        if (++counter >= settings.updateInterval) counter = 0;
+        if (++counter >= settings.updateInterval)
+            counter = 0;
         return x;
     }
 
     void filter(Notch& n, float& y) noexcept {
         n.mix += (n.mixTarget - n.mix) * settings.mixCoefficient;
-        if (std::fabs(n.mix) < 1e-20f) n.mix = 0.0f;
+        if (std::fabs(n.mix) < 1e-20f)
+            n.mix = 0.0f;
         if (n.mix <= 1e-6f && n.mixTarget <= 0.0f) {
             n.z1 = 0.0f;
             n.z2 = 0.0f;
@@ -172,7 +176,8 @@ private:
 
     void retune(Notch& n) noexcept {
         n.mixTarget = 0.0f;
-        if (n.mix >= 0.01f) return;
+        if (n.mix >= 0.01f)
+            return;
         n.frequencyHz = n.targetHz;
         n.depthDb = std::min(depthStep(n.frequencyHz), n.targetDepthDb);
         n.z1 = 0.0f;

@@ -90,14 +90,16 @@ public:
         if (!(std::isfinite(s.minFrequencyHz) && std::isfinite(s.maxFrequencyHz) && s.minFrequencyHz > 0.0f &&
               s.minFrequencyHz < s.maxFrequencyHz && s.maxFrequencyHz <= 0.5f * s.sampleRate))
             throw std::invalid_argument("detector frequency range is invalid");
-        if (s.hop < 1 || s.hop > N) throw std::invalid_argument("detector hop is outside the window");
+        if (s.hop < 1 || s.hop > N)
+            throw std::invalid_argument("detector hop is outside the window");
         if (s.floorNeighbourhoodBins - s.floorGuardBins > kFloorCapacity / 2)
             throw std::invalid_argument("detector floor window exceeds its buffer");
         if (!(std::isfinite(s.binSmoothing) && s.binSmoothing > 0.0f && s.binSmoothing <= 1.0f))
             throw std::invalid_argument("detector bin smoothing must be in (0, 1]");
         if (!(s.floorGuardBins < s.floorNeighbourhoodBins))
             throw std::invalid_argument("detector floor neighbourhood must exceed its guard");
-        if (s.growingPersistence < 1) throw std::invalid_argument("detector persistence must contain frames");
+        if (s.growingPersistence < 1)
+            throw std::invalid_argument("detector persistence must contain frames");
         if (s.sustainedPersistence < s.growingPersistence)
             throw std::invalid_argument("detector sustained persistence must not be shorter than its growing one");
         if (s.vocalGuard.growingWaitFrames > s.vocalGuard.waitFrames)
@@ -106,7 +108,7 @@ public:
             throw std::invalid_argument("the vocal guard's short wait needs a second-harmonic bar below zero");
 
         settings = s;
-        prominenceCurrent = false;  // rated with the old neighbourhood
+        prominenceCurrent = false; // rated with the old neighbourhood
         forgetQueries();
         const float k = static_cast<float>(N) / settings.sampleRate;
         lowBin = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(settings.minFrequencyHz * k)));
@@ -153,10 +155,12 @@ public:
 
     // Feeds one sample; returns the latest decision, which holds for a hop.
     bool processSample(float x) noexcept {
-        if (!std::isfinite(x)) return howlConfirmed;
+        if (!std::isfinite(x))
+            return howlConfirmed;
         samples[writeIndex] = x;
         writeIndex = (writeIndex + 1) % N;
-        if (filled < N) ++filled;
+        if (filled < N)
+            ++filled;
         ++hopCounter;
         if (filled == N) {
             if (phaseCountdown > 0) {
@@ -185,14 +189,18 @@ public:
     }
 
     float prominenceAtFrequency(float hz) const noexcept {
-        if (!(std::isfinite(hz) && hz > 0.0f)) return kNoProminence;
+        if (!(std::isfinite(hz) && hz > 0.0f))
+            return kNoProminence;
         const float bin = std::round(hz * static_cast<float>(N) / settings.sampleRate);
-        if (!(bin >= static_cast<float>(lowBin) && bin <= static_cast<float>(highBin))) return kNoProminence;
+        if (!(bin >= static_cast<float>(lowBin) && bin <= static_cast<float>(highBin)))
+            return kNoProminence;
         const std::size_t b = static_cast<std::size_t>(bin);
         // Bins already rated from the current spectrum hold exactly this value.
-        if (prominenceCurrent && b < evaluationCursor) return prominence[b];
+        if (prominenceCurrent && b < evaluationCursor)
+            return prominence[b];
         // The slots ask for the same few bins many times per hop.
-        if (queriedStamp[b] == spectrumStamp) return queriedProminence[b];
+        if (queriedStamp[b] == spectrumStamp)
+            return queriedProminence[b];
         queriedStamp[b] = spectrumStamp;
         return queriedProminence[b] = binProminence(b);
     }
@@ -268,8 +276,10 @@ public:
             // near half-way a neighbour often outweighs the most prominent bin,
             // and reading c alone would make the track flip between the two.
             std::size_t peak = c;
-            if (power[c - 1] > power[peak]) peak = c - 1;
-            if (power[c + 1] > power[peak]) peak = c + 1;
+            if (power[c - 1] > power[peak])
+                peak = c - 1;
+            if (power[c + 1] > power[peak])
+                peak = c + 1;
             const double pm = power[peak - 1];
             const double pk = power[peak];
             const double pp = power[peak + 1];
@@ -307,7 +317,8 @@ public:
                 trackedBin += d * settings.trackSmoothing;
                 ++candidateFrames;
                 candidateHistory[candidateFrames % kHistory] = b;
-                if (candidateFrames <= settings.growthFrames && growing) ++growingFrames;
+                if (candidateFrames <= settings.growthFrames && growing)
+                    ++growingFrames;
                 const bool growingConfirmed = growingFrames >= settings.growthFrames;
                 if (prominenceDb >= settings.strongProminenceDb) {
                     howlConfirmed =
@@ -337,14 +348,16 @@ public:
     bool isExcluded(std::size_t bin) const noexcept {
         const float b = static_cast<float>(bin);
         for (const auto& r : exclusions)
-            if (r.lowBin <= r.highBin && r.lowBin <= b && b <= r.highBin) return true;
+            if (r.lowBin <= r.highBin && r.lowBin <= b && b <= r.highBin)
+                return true;
         return false;
     }
 
     bool passesVocalGuard(std::size_t bin, bool growingConfirmed) const noexcept {
         const VocalGuard& g = settings.vocalGuard;
         const float f = static_cast<float>(bin) * settings.sampleRate / static_cast<float>(N);
-        if (f < g.lowHz || f >= g.highHz) return true;
+        if (f < g.lowHz || f >= g.highHz)
+            return true;
         const bool harmonicInRange = 2 * bin + 2 <= highBin;
         if (growingConfirmed && g.growingWaitFrames > 0 &&
             candidateFrames > std::min<std::uint64_t>(g.growingWaitFrames, kHistory) && harmonicInRange &&
@@ -352,7 +365,8 @@ public:
             return true;
 
         const std::size_t w = static_cast<std::size_t>(std::min<std::uint64_t>(g.waitFrames, kHistory));
-        if (candidateFrames <= w) return false;
+        if (candidateFrames <= w)
+            return false;
 
         bool pitchSteady = true;
         if (g.waitFrames > 0) {
@@ -363,7 +377,8 @@ public:
                 cents[i] = 1200.0f * std::log2(std::max(1.0f, entry));
             }
             const auto [lo, hi] = std::minmax_element(cents, cents + w);
-            if (g.maxPitchRangeCents > 0.0f && *hi - *lo > g.maxPitchRangeCents) return false;
+            if (g.maxPitchRangeCents > 0.0f && *hi - *lo > g.maxPitchRangeCents)
+                return false;
             if (g.waitFrames >= 2 && g.maxMedianStepCents > 0.0f) {
                 for (std::size_t i = 0; i + 1 < w; ++i) steps[i] = std::fabs(cents[i] - cents[i + 1]);
                 const std::size_t mid = (w - 1) / 2;
@@ -427,14 +442,14 @@ private:
     static constexpr std::size_t kRankWords = (kBins + 63) / 64;
     double rankedKey[kBins]{};          // floor keys in ascending order
     std::uint16_t rankOf[kBins]{};      // position of each bin's key in rankedKey
-    std::uint64_t sortKeys[2][kBins]{};  // radix-sort work space
+    std::uint64_t sortKeys[2][kBins]{}; // radix-sort work space
     std::uint16_t sortBins[2][kBins]{};
     std::uint64_t floorBits[kRankWords]{};
     std::uint8_t floorWordCount[kRankWords]{};
     std::size_t floorCount = 0;
     std::size_t floorBin = 0;
     bool floorValid = false;
-    bool prominenceCurrent = false;  // prominence[lowBin, evaluationCursor) rates the current power
+    bool prominenceCurrent = false; // prominence[lowBin, evaluationCursor) rates the current power
     std::size_t sliceStep = 0, sliceRest = 0, sliceDivisor = 1, sliceQuotient = 0, sliceRemainder = 0;
     // Single-bin queries answered since the power last changed (stamp equal to spectrumStamp).
     mutable float queriedProminence[kBins]{};
@@ -459,7 +474,8 @@ private:
     float binProminence(std::size_t i) const noexcept {
         double floorValues[kFloorCapacity];
         const std::size_t count = gatherFloor(i, floorValues);
-        if (count == 0) return kNoProminence;
+        if (count == 0)
+            return kNoProminence;
         std::nth_element(floorValues, floorValues + count / 2, floorValues + count);
         return decibels(power[i], floorValues[count / 2]);
     }
@@ -473,8 +489,10 @@ private:
         const std::size_t guard = static_cast<std::size_t>(settings.floorGuardBins);
         const std::size_t reach = static_cast<std::size_t>(settings.floorNeighbourhoodBins);
         for (std::size_t d = guard + 1; d <= reach; ++d) {
-            if (i >= d && i - d >= lowBin) out[count++] = floorKey(power[i - d]);
-            if (i + d <= highBin) out[count++] = floorKey(power[i + d]);
+            if (i >= d && i - d >= lowBin)
+                out[count++] = floorKey(power[i - d]);
+            if (i + d <= highBin)
+                out[count++] = floorKey(power[i + d]);
         }
         return count;
     }
@@ -501,7 +519,8 @@ private:
         for (unsigned b = 0; b < 4; ++b) {
             const unsigned shift = 32 + 8 * b;
             std::uint32_t* h = histogram[b];
-            if (h[(keys[0] >> shift) & 0xFF] == n) continue;  // every key shares this byte
+            if (h[(keys[0] >> shift) & 0xFF] == n)
+                continue; // every key shares this byte
             std::uint32_t offset = 0;
             for (std::size_t d = 0; d < 256; ++d) {
                 const std::uint32_t count = h[d];
@@ -517,7 +536,8 @@ private:
             std::swap(bins, binsOut);
         }
         for (std::size_t k = 1; k < n; ++k) {
-            if ((keys[k] >> 32) != (keys[k - 1] >> 32) || keys[k] >= keys[k - 1]) continue;
+            if ((keys[k] >> 32) != (keys[k - 1] >> 32) || keys[k] >= keys[k - 1])
+                continue;
             const std::uint64_t key = keys[k];
             const std::uint16_t bin = bins[k];
             std::size_t p = k;
@@ -565,8 +585,10 @@ private:
         const std::size_t guard = static_cast<std::size_t>(settings.floorGuardBins);
         const std::size_t reach = static_cast<std::size_t>(settings.floorNeighbourhoodBins);
         for (std::size_t d = guard + 1; d <= reach; ++d) {
-            if (i >= d && i - d >= lowBin) addRank(i - d);
-            if (i + d <= highBin) addRank(i + d);
+            if (i >= d && i - d >= lowBin)
+                addRank(i - d);
+            if (i + d <= highBin)
+                addRank(i + d);
         }
         floorBin = i;
         floorValid = true;
@@ -579,10 +601,14 @@ private:
         const std::size_t j = i - 1;
         const std::size_t guard = static_cast<std::size_t>(settings.floorGuardBins);
         const std::size_t reach = static_cast<std::size_t>(settings.floorNeighbourhoodBins);
-        if (j >= reach && j - reach >= lowBin) removeRank(j - reach);
-        if (j >= guard && j - guard >= lowBin) addRank(j - guard);
-        if (i + guard <= highBin) removeRank(i + guard);
-        if (i + reach <= highBin) addRank(i + reach);
+        if (j >= reach && j - reach >= lowBin)
+            removeRank(j - reach);
+        if (j >= guard && j - guard >= lowBin)
+            addRank(j - guard);
+        if (i + guard <= highBin)
+            removeRank(i + guard);
+        if (i + reach <= highBin)
+            addRank(i + reach);
         floorBin = i;
     }
 
@@ -594,15 +620,18 @@ private:
         // A stronger bin near half or a third of the candidate makes it an overtone.
         for (double divisor : {2.0, 3.0}) {
             const std::size_t h = static_cast<std::size_t>(std::round(static_cast<double>(c) / divisor));
-            if (h < lowBin || h > highBin) continue;
+            if (h < lowBin || h > highBin)
+                continue;
             for (std::size_t j = 0; j <= s; ++j) {
                 const std::size_t hi = std::min(h + j, highBin);
                 const std::size_t lo = h >= lowBin + j ? h - j : h;
-                if (std::max(power[hi], power[lo]) > subLimit) return false;
+                if (std::max(power[hi], power[lo]) > subLimit)
+                    return false;
             }
         }
         const double local = maxPower(c > s ? c - s : 0, std::min(c + s, highBin));
-        if (!(local > 0.0) || settings.harmonicsExamined < 1) return true;
+        if (!(local > 0.0) || settings.harmonicsExamined < 1)
+            return true;
         std::uint64_t examined = 0;
         std::uint64_t present = 0;
         for (std::uint64_t n = 2; n - 1 <= settings.harmonicsExamined && n * c <= highBin; ++n) {
@@ -610,7 +639,8 @@ private:
             const double mn = maxPower(centre > s ? centre - s : 0, std::min(centre + s, highBin));
             ++examined;
             const double r = std::max(mn, 1e-30) / local;
-            if (powerToDb(static_cast<float>(r)) > settings.harmonicLevelDb) ++present;
+            if (powerToDb(static_cast<float>(r)) > settings.harmonicLevelDb)
+                ++present;
         }
         return examined == 0 || present < settings.maxHarmonics;
     }

@@ -25,7 +25,8 @@ public:
         for (std::size_t i = 0; i < N; ++i) {
             std::size_t r = 0;
             for (std::size_t b = 0; b < bits; ++b)
-                if (i & (std::size_t{1} << b)) r |= std::size_t{1} << (bits - 1 - b);
+                if (i & (std::size_t{1} << b))
+                    r |= std::size_t{1} << (bits - 1 - b);
             bitReversed[i] = r;
         }
         // Angles in single precision so the tables are the same on every build.
@@ -93,7 +94,7 @@ private:
             }
             if (half * 2 < N) {
                 fusedStages<Conjugate>(half);
-                half *= 2;  // the loop doubles it once more
+                half *= 2; // the loop doubles it once more
                 continue;
             }
             {

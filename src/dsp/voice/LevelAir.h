@@ -13,9 +13,9 @@ namespace brackmoore::dsp {
 
 // Gain in dB against band level (columns -70, -60, -50, -40, -30, -20, -10, -3 dBFS).
 inline constexpr double kLevelAirTable[4][8] = {
-    {11.8, 11.8, 11.7, 10.9, 8.1, 5.4, 4.3, -0.3}, // below 80 Hz
-    {10.4, 10.4, 10.3, 9.3, 5.6, 2.0, 0.4, -5.7},  // 80 Hz - 3 kHz
-    {10.8, 10.8, 10.7, 9.3, 4.2, 0.0, -3.0, -6.9}, // 3 kHz - Air Freq
+    {11.8, 11.8, 11.7, 10.9, 8.1, 5.4, 4.3, -0.3},   // below 80 Hz
+    {10.4, 10.4, 10.3, 9.3, 5.6, 2.0, 0.4, -5.7},    // 80 Hz - 3 kHz
+    {10.8, 10.8, 10.7, 9.3, 4.2, 0.0, -3.0, -6.9},   // 3 kHz - Air Freq
     {17.7, 17.7, 17.7, 17.6, 15.0, 11.0, 5.6, -0.5}, // above Air Freq
 };
 inline constexpr double kLevelAirOffsetDb = -3.4;
@@ -56,9 +56,9 @@ public:
     std::uint32_t settingsPadding = 0;
     double sampleRate = 48000.0;
 
-    Coefficients lowSplitLowPass{}, lowSplitHighPass{};   // 80 Hz
-    Coefficients midSplitLowPass{}, midSplitHighPass{};   // 3 kHz
-    Coefficients airSplitLowPass{}, airSplitHighPass{};   // Air Freq
+    Coefficients lowSplitLowPass{}, lowSplitHighPass{}; // 80 Hz
+    Coefficients midSplitLowPass{}, midSplitHighPass{}; // 3 kHz
+    Coefficients airSplitLowPass{}, airSplitHighPass{}; // Air Freq
 
     std::array<double, kBands> attack{};
     std::array<double, kBands> release{};
@@ -117,7 +117,8 @@ public:
 
     void setChannelCount(std::size_t n) noexcept {
         const std::size_t c = n == 0 ? 1 : std::min(n, MaxChannels);
-        if (c == channelCount) return;
+        if (c == channelCount)
+            return;
         channelCount = activeChannels = c;
         reset();
     }
@@ -148,9 +149,9 @@ public:
             designSplit(2, airFreqCurrent);
         }
         const double wanted = wantedAmount();
-        amountStep = (wanted - smoothedAmount) *
-                     std::min(1.0, n / std::max(1.0, static_cast<double>(settings.amountSmoothingSeconds) * sampleRate)) /
-                     n;
+        amountStep =
+            (wanted - smoothedAmount) *
+            std::min(1.0, n / std::max(1.0, static_cast<double>(settings.amountSmoothingSeconds) * sampleRate)) / n;
         const double e = wanted > 0.0 ? 1.0 : 0.0;
         const double m = n / std::max(1.0, static_cast<double>(settings.enableFadeSeconds) * sampleRate);
         enableStep = std::clamp(e - enable, -m, m) / n;
@@ -176,7 +177,8 @@ public:
 
         const unsigned restarted = finishFrame(bands, dry, peak, delta, voiceActivity);
         for (std::size_t c = 0; c < activeChannels; ++c)
-            if (restarted & (1u << c)) bandState[c] = {};
+            if (restarted & (1u << c))
+                bandState[c] = {};
     }
 
 private:
@@ -189,13 +191,16 @@ private:
             const double coef = envelope[k] < p ? attack[k] : release[k];
             envelope[k] = std::max(1e-6, coef * envelope[k] + (1.0 - coef) * p);
         }
-        if (counter == 0) recalculate(voiceActivity);
-        if (++counter >= updateInterval) counter = 0;
+        if (counter == 0)
+            recalculate(voiceActivity);
+        if (++counter >= updateInterval)
+            counter = 0;
 
         unsigned restarted = 0;
         for (std::size_t c = 0; c < activeChannels; ++c) {
-            const double sum = (gain[0] * static_cast<double>(bands[c][0]) + gain[1] * static_cast<double>(bands[c][1])) +
-                               (gain[2] * static_cast<double>(bands[c][2]) + gain[3] * static_cast<double>(bands[c][3]));
+            const double sum =
+                (gain[0] * static_cast<double>(bands[c][0]) + gain[1] * static_cast<double>(bands[c][1])) +
+                (gain[2] * static_cast<double>(bands[c][2]) + gain[3] * static_cast<double>(bands[c][3]));
             const float d = static_cast<float>((sum - static_cast<double>(dry[c])) * enable);
             if (!std::isfinite(d)) {
                 delta[c] = 0.0f;
@@ -211,8 +216,10 @@ private:
         smoothedAmount += amountStep;
         enable = std::clamp(enable + enableStep, 0.0, 1.0);
         // Land exactly on the ends despite rounding, so a faded-out stage can sleep.
-        if (enableStep < 0.0 && enable < 1e-9) enable = 0.0;
-        if (enableStep > 0.0 && enable > 1.0 - 1e-9) enable = 1.0;
+        if (enableStep < 0.0 && enable < 1e-9)
+            enable = 0.0;
+        if (enableStep > 0.0 && enable > 1.0 - 1e-9)
+            enable = 1.0;
         return restarted;
     }
 
@@ -236,12 +243,13 @@ private:
             dryA[i] = std::isfinite(a) ? a : 0.0f;
             dryB[i] = std::isfinite(b) ? b : 0.0f;
         }
-        Lanes low[kStretch], mid[kStretch], top[kStretch];  // levels 1, 3 and 5 of each frame
-        Lanes carry[kLevels]{};                             // each level's input for its next frame
+        Lanes low[kStretch], mid[kStretch], top[kStretch]; // levels 1, 3 and 5 of each frame
+        Lanes carry[kLevels]{};                            // each level's input for its next frame
         for (int j = 0; j < len + static_cast<int>(kLevels) - 1; ++j) {
             for (int l = static_cast<int>(kLevels) - 1; l >= 0; --l) {
                 const int f = j - l;
-                if (f < 0 || f >= len) continue;
+                if (f < 0 || f >= len)
+                    continue;
                 const Lanes x = l == 0 ? Lanes{dryA[f], dryA[f], dryB[f], dryB[f]} : carry[l];
                 const Lanes y = passLanes(laneCoefficients[static_cast<std::size_t>(l / 2)], s1[l], s2[l], x);
                 switch (l) {
@@ -279,7 +287,6 @@ private:
     }
 
 public:
-
     // processFrame over n frames of channel arrays (the first activeChannels
     // of them), with each frame's voice activity; the same results.
     void processBlock(const float* const* in, float* const* delta, const float* voiceActivity, int n) noexcept {
@@ -315,8 +322,10 @@ public:
     // Table value for band k at level L dBFS, linear between the columns.
     static double tableGainDb(std::size_t k, double L) noexcept {
         const double* row = kLevelAirTable[k];
-        if (!(L > -70.0)) return row[0];
-        if (L >= -3.0) return row[7];
+        if (!(L > -70.0))
+            return row[0];
+        if (L >= -3.0)
+            return row[7];
         const double p = L < -10.0 ? (L + 70.0) / 10.0 : (L + 10.0) / 7.0 + 6.0;
         const int i = std::min(6, static_cast<int>(p));
         return row[i] + (p - i) * (row[i + 1] - row[i]);
@@ -358,14 +367,16 @@ private:
             const Lanes a = __builtin_shufflevector(s1[l], s2[l], 0, 1, 4, 5);
             std::memcpy(&stateA[4 * l], &a, sizeof a);
         }
-        if (!pair) return;
+        if (!pair)
+            return;
         for (std::size_t l = 0; l < kLevels; ++l) {
             const Lanes b = __builtin_shufflevector(s1[l], s2[l], 2, 3, 6, 7);
             std::memcpy(&stateB[4 * l], &b, sizeof b);
         }
     }
 
-    void splitPair(float xa, float xb, BandState& stateA, BandState& stateB, Lanes& bandsA, Lanes& bandsB, bool pair) noexcept {
+    void splitPair(float xa, float xb, BandState& stateA, BandState& stateB, Lanes& bandsA, Lanes& bandsB,
+                   bool pair) noexcept {
         Lanes s1[kLevels], s2[kLevels];
         loadLanes(stateA, stateB, s1, s2);
         const Lanes l0 = passLanes(laneCoefficients[0], s1[0], s2[0], Lanes{xa, xa, xb, xb});

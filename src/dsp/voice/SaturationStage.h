@@ -24,7 +24,8 @@ namespace brackmoore::dsp {
 // sign(g) / sqrt(1/g² + 0.4386) + 0.093 / (1/g² + 0.9064516) form, which has
 // reached its limits there and never overflows.
 inline float saturationShape(float g) noexcept {
-    if (!std::isfinite(g)) return 0.0f;
+    if (!std::isfinite(g))
+        return 0.0f;
     if (std::fabs(g) > 1e6f) {
         const float inverse = 1.0f / (g * g);
         return (g > 0.0f ? 1.0f : -1.0f) / std::sqrt(inverse + 0.4386f) + 0.093f / (inverse + 0.9064516f);
@@ -92,7 +93,8 @@ public:
         settings = s;
         settings.sampleRate = std::max(1.0f, s.sampleRate);
         const float sr = settings.sampleRate;
-        amountCoefficient = 1.0f - std::exp(-1.0f / std::max(1.0f, std::max(1e-6f, settings.amountSmoothingSeconds) * sr));
+        amountCoefficient =
+            1.0f - std::exp(-1.0f / std::max(1.0f, std::max(1e-6f, settings.amountSmoothingSeconds) * sr));
         const float dcHz = std::isfinite(settings.dcBlockHz) ? std::clamp(settings.dcBlockHz, 0.1f, 200.0f) : 10.0f;
         const float w = 2.0f * std::numbers::pi_v<float> * dcHz;
         dcCoefficient = 1.0f / (w / sr + 1.0f);
@@ -112,7 +114,8 @@ public:
 
     void setChannelCount(std::size_t n) noexcept {
         n = std::clamp<std::size_t>(n, 1, MaxChannels);
-        if (n == channelCount) return;
+        if (n == channelCount)
+            return;
         channelCount = activeChannels = n;
         reset();
     }
@@ -140,8 +143,10 @@ public:
     }
 
     void setFocus(float f) noexcept {
-        if (!std::isfinite(f)) f = 20000.0f;
-        if (f == focusHz) return;
+        if (!std::isfinite(f))
+            f = 20000.0f;
+        if (f == focusHz)
+            return;
         focusHz = f;
         designBandFilters();
     }
@@ -149,7 +154,8 @@ public:
     void processFrame(const float* in, float* out) noexcept {
         const float wanted = wantedAmount();
         smoothedAmount += (wanted - smoothedAmount) * amountCoefficient;
-        if (std::fabs(wanted - smoothedAmount) < 1e-6f) smoothedAmount = wanted;
+        if (std::fabs(wanted - smoothedAmount) < 1e-6f)
+            smoothedAmount = wanted;
 
         if (smoothedAmount <= 1e-6f) {
             for (std::size_t c = 0; c < activeChannels; ++c) {
@@ -173,7 +179,8 @@ public:
         for (std::size_t c = 0; c < activeChannels; ++c) {
             const float x = std::isfinite(in[c]) ? in[c] : 0.0f;
             float y = filtered ? bandFilter[c].process(x) : x;
-            if (settings.mode == 1) y = x - y;
+            if (settings.mode == 1)
+                y = x - y;
             const float e = a * (saturationShape(k * y) * u - y);
             DcState& dc = dcState[c];
             const float d = (dc.previousOutput + e - dc.previousInput) * dcCoefficient;
@@ -253,7 +260,8 @@ private:
         float lastAmount = frameAmount, lastDrive = frameDrive, lastK = frameDrivenK, lastU = frameMakeup;
         if (smoothed == wanted) {
             // Settled: every frame keeps the amount (the glide adds exactly zero).
-            if (!(smoothed > 1e-6f)) return processFrames(x, start, len);
+            if (!(smoothed > 1e-6f))
+                return processFrames(x, start, len);
             if (smoothed != lastAmount || drive != lastDrive) {
                 driveTerms(smoothed, lastK, lastU);
                 lastAmount = smoothed;
@@ -265,8 +273,10 @@ private:
         } else {
             for (int i = 0; i < len; ++i) {
                 smoothed += (wanted - smoothed) * amountCoefficient;
-                if (std::fabs(wanted - smoothed) < 1e-6f) smoothed = wanted;
-                if (smoothed <= 1e-6f) return processFrames(x, start, len);
+                if (std::fabs(wanted - smoothed) < 1e-6f)
+                    smoothed = wanted;
+                if (smoothed <= 1e-6f)
+                    return processFrames(x, start, len);
                 if (smoothed != lastAmount || drive != lastDrive) {
                     driveTerms(smoothed, lastK, lastU);
                     lastAmount = smoothed;
@@ -324,21 +334,22 @@ private:
                         s1 = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(b1, in), _mm_mul_ps(a1, y)), s2);
                         s2 = _mm_sub_ps(_mm_mul_ps(b2, in), _mm_mul_ps(a2, y));
                     }
-                    if (upper) y = _mm_sub_ps(in, y);
+                    if (upper)
+                        y = _mm_sub_ps(in, y);
                     storeFrame<C>(band + C * f, y);
                 }
                 const int d = g - kGroup + j;
                 if (d >= 0 && d < dcEnd) {
                     const __m128 e = loadFrame<C>(excess + C * d);
-                    const __m128 out =
-                        _mm_mul_ps(_mm_sub_ps(_mm_add_ps(previousOutput, e), previousInput), dcScale);
+                    const __m128 out = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(previousOutput, e), previousInput), dcScale);
                     const __m128 r = _mm_add_ps(loadFrame<C>(dry + C * d), out);
                     // Not finite: above the largest float, or unordered.
                     overflow = _mm_or_ps(overflow, _mm_cmpnle_ps(_mm_and_ps(r, magnitude), largest));
                     previousOutput = out;
                     previousInput = e;
                     _mm_store_ss(x[0] + start + d, r);
-                    if constexpr (C == 2) _mm_store_ss(x[1] + start + d, _mm_shuffle_ps(r, r, 1));
+                    if constexpr (C == 2)
+                        _mm_store_ss(x[1] + start + d, _mm_shuffle_ps(r, r, 1));
                 }
             }
             if (g < len)
@@ -369,25 +380,32 @@ private:
 
     template <std::size_t C>
     static __m128 loadFrame(const float* p) noexcept {
-        if constexpr (C == 1) return _mm_load_ss(p);
-        else return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+        if constexpr (C == 1)
+            return _mm_load_ss(p);
+        else
+            return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
     }
 
     template <std::size_t C>
     static void storeFrame(float* p, __m128 v) noexcept {
-        if constexpr (C == 1) _mm_store_ss(p, v);
-        else _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
+        if constexpr (C == 1)
+            _mm_store_ss(p, v);
+        else
+            _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
     }
 #endif
 
     // e = a (shape(k y) u - y), frame by frame, as processFrame computes it.
-    static float shapeFrame(float a, float k, float u, float y) noexcept { return a * (saturationShape(k * y) * u - y); }
+    static float shapeFrame(float a, float k, float u, float y) noexcept {
+        return a * (saturationShape(k * y) * u - y);
+    }
 
     static void shapeFrames(const float* a, const float* k, const float* u, const float* y, float* e, int len,
                             VectorPath path) noexcept {
         int i = 0;
 #if BRACKMOORE_DSP_AVX2
-        if (path == VectorPath::avx2) i = shapeFramesWide(a, k, u, y, e, len);
+        if (path == VectorPath::avx2)
+            i = shapeFramesWide(a, k, u, y, e, len);
 #endif
 #if defined(__SSE2__)
         i = shapeFramesFour(a, k, u, y, e, i, len);
@@ -409,8 +427,8 @@ private:
             const __m128 g2 = _mm_mul_ps(g, g);
             const __m128 root = _mm_sqrt_ps(_mm_add_ps(one, _mm_mul_ps(odd, g2)));
             const __m128 even = _mm_add_ps(one, _mm_mul_ps(evenScale, g2));
-            const __m128 shaped = _mm_div_ps(_mm_add_ps(_mm_mul_ps(g, even), _mm_mul_ps(_mm_mul_ps(evenPart, g2), root)),
-                                             _mm_mul_ps(root, even));
+            const __m128 shaped = _mm_div_ps(
+                _mm_add_ps(_mm_mul_ps(g, even), _mm_mul_ps(_mm_mul_ps(evenPart, g2), root)), _mm_mul_ps(root, even));
             const __m128 ev = _mm_mul_ps(_mm_loadu_ps(a + i), _mm_sub_ps(_mm_mul_ps(shaped, _mm_loadu_ps(u + i)), yv));
             _mm_storeu_ps(e + i, ev);
             const int usual = _mm_movemask_ps(_mm_cmple_ps(_mm_and_ps(g, magnitude), limit));

@@ -68,13 +68,15 @@ public:
 
         const float p = power > envelope ? attackPole : releasePole;
         envelope = p * envelope + (1.0f - p) * power;
-        if (std::fabs(envelope) < 1e-20f) envelope = 0.0f;
+        if (std::fabs(envelope) < 1e-20f)
+            envelope = 0.0f;
 
         if (envelope > peak) {
             peak = envelope;
         } else if (openness > 0.05f) {
             peak *= peakDecayFactor;
-            if (std::fabs(peak) < 1e-20f) peak = 0.0f;
+            if (std::fabs(peak) < 1e-20f)
+                peak = 0.0f;
         }
 
         float target = 0.0f;

@@ -21,7 +21,7 @@ public:
         float sampleRate = 48000.0f;
         float highPassHz = 20.0f;
         float lowPassHz = 20000.0f;
-        float highPassMinimumHz = 20.0f;  // faded out at or below this
+        float highPassMinimumHz = 20.0f;   // faded out at or below this
         float lowPassMaximumHz = 20000.0f; // faded out at or above this
         float glideSeconds = 0.02f;
         float fadeSeconds = 0.01f;
@@ -53,7 +53,7 @@ public:
 
     float highPassCurrentHz = 20.0f;
     float lowPassCurrentHz = 20000.0f;
-    float highPassTargetHz = 20.0f;  // written by the processor, finite and >= 1
+    float highPassTargetHz = 20.0f; // written by the processor, finite and >= 1
     float lowPassTargetHz = 20000.0f;
 
     float highPassMix = 0.0f;
@@ -101,8 +101,7 @@ public:
             slopeChanged = true;
         }
         if (lowPassSlope != lowPassDesignedSlope) {
-            startCrossfade(lowPassCascade, lowPassPrevious, lowPassSections, lowPassPreviousSections,
-                           lowPassCrossfade);
+            startCrossfade(lowPassCascade, lowPassPrevious, lowPassSections, lowPassPreviousSections, lowPassCrossfade);
             lowPassDesignedSlope = lowPassSlope;
             slopeChanged = true;
         }
@@ -139,8 +138,8 @@ public:
 
     float processLowPass(float x) noexcept {
         lowPassMix += (lowPassFadeTarget() - lowPassMix) * fadeCoefficient;
-        return processHalf(x, lowPassMix, lowPassCascade, lowPassSections, lowPassPrevious,
-                           lowPassPreviousSections, lowPassCrossfade, lowPassCrossfadeStep);
+        return processHalf(x, lowPassMix, lowPassCascade, lowPassSections, lowPassPrevious, lowPassPreviousSections,
+                           lowPassCrossfade, lowPassCrossfadeStep);
     }
 
     // The block forms: the per-sample steps over n samples in place, the same
@@ -222,7 +221,8 @@ private:
     // so one overflow cannot keep the filter broken.
     static float processHalf(float x, float mix, Cascade& cascade, std::int32_t sections, Cascade& previous,
                              std::int32_t previousSections, float& crossfade, float crossfadeStep) noexcept {
-        if (!std::isfinite(x)) x = 0.0f;
+        if (!std::isfinite(x))
+            x = 0.0f;
         float y = runCascade(cascade, sections, x);
         if (crossfade > 0.0f) {
             const float y2 = runCascade(previous, previousSections, x);
@@ -241,8 +241,7 @@ private:
 };
 
 // Copy-and-compare relies on there being no padding bytes.
-static_assert(sizeof(VoiceBandFilter) ==
-              sizeof(VoiceBandFilter::Settings) + 4 * sizeof(VoiceBandFilter::Cascade) + 8 * 4 + 4 +
-                  7 * sizeof(float) + 4 * sizeof(std::int32_t) + 4);
+static_assert(sizeof(VoiceBandFilter) == sizeof(VoiceBandFilter::Settings) + 4 * sizeof(VoiceBandFilter::Cascade) +
+                                             8 * 4 + 4 + 7 * sizeof(float) + 4 * sizeof(std::int32_t) + 4);
 
 } // namespace brackmoore::dsp

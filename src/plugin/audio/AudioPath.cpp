@@ -98,7 +98,8 @@ StageValues stageValues(const double* p) noexcept {
 // In soft bypass every stage rests: no amounts, both filters off, the
 // saturation bands at the top. Gains, cutoffs, slopes and targets stay as set.
 StageValues inSoftBypass(StageValues v) noexcept {
-    if (!v.softBypass) return v;
+    if (!v.softBypass)
+        return v;
     v.bleedAmount = v.feedback = v.rideStrengthDb = 0.0f;
     v.airAmount = 0.0;
     v.highPassOn = v.lowPassOn = false;
@@ -112,7 +113,8 @@ StageValues inSoftBypass(StageValues v) noexcept {
 // A stage falling asleep is reset once, on the block it falls asleep.
 template <typename Reset>
 void latchSleep(bool& asleep, bool sleeps, Reset reset) noexcept {
-    if (sleeps && !asleep) reset();
+    if (sleeps && !asleep)
+        reset();
     asleep = sleeps;
 }
 
@@ -122,8 +124,10 @@ NotchReading readNotches(const Bank& bank) noexcept {
     float best = 0.0f;
     for (const auto& n : bank.notches) {
         const float w = n.depthDb * n.mix;
-        if (n.depthDb > 0.0f) r.deepest = std::max(r.deepest, w);
-        if (n.depthDb > 0.0f && n.mix > 0.01f) ++r.count;
+        if (n.depthDb > 0.0f)
+            r.deepest = std::max(r.deepest, w);
+        if (n.depthDb > 0.0f && n.mix > 0.01f)
+            ++r.count;
         if (w > best) { // strictly larger: the lower slot wins a tie
             best = w;
             r.frequencyHz = n.frequencyHz;
@@ -233,8 +237,7 @@ void AudioPath::prepare(const double* p, const PrepareInfo& info) {
         // Sizes in size_t with an upper bound, so an absurd maximum block size
         // cannot overflow the product; the new buffer exists before the
         // capacity that describes it is recorded.
-        const std::size_t frames =
-            std::min(static_cast<std::size_t>(std::max(1, info.maxBlockSize)), kMaxGuardFrames);
+        const std::size_t frames = std::min(static_cast<std::size_t>(std::max(1, info.maxBlockSize)), kMaxGuardFrames);
         const std::size_t channels = static_cast<std::size_t>(std::clamp(info.heldInputChannels, 0, kMaxAudioChannels));
         if (static_cast<std::int32_t>(frames) != guardDryFrames ||
             static_cast<std::int32_t>(channels) != guardDryChannels) {
@@ -273,12 +276,15 @@ void AudioPath::sleepStages() noexcept {
 }
 
 bool AudioPath::channelStatesAgree() const noexcept {
-    if (std::memcmp(&voiceBandFilters[0], &voiceBandFilters[1], sizeof(dsp::VoiceBandFilter)) != 0) return false;
+    if (std::memcmp(&voiceBandFilters[0], &voiceBandFilters[1], sizeof(dsp::VoiceBandFilter)) != 0)
+        return false;
     for (std::size_t c = 1; c < levelAir.channelCount; ++c)
-        if (!levelAir.channelAgrees(c)) return false;
+        if (!levelAir.channelAgrees(c))
+            return false;
     for (const auto* stage : {&saturation, &topSaturation})
         for (std::size_t c = 1; c < stage->channelCount; ++c)
-            if (!stage->channelAgrees(c)) return false;
+            if (!stage->channelAgrees(c))
+                return false;
     for (std::size_t c = 1; c < notchController.channelCount; ++c)
         if (std::memcmp(&notchController.banks[c], &notchController.banks[0], sizeof notchController.banks[0]) != 0)
             return false;
@@ -288,16 +294,19 @@ bool AudioPath::channelStatesAgree() const noexcept {
 void AudioPath::copyGuardInput(double** inputs, int nFrames, int nIn) noexcept {
     guardDryValidChannels = 0;
     guardDryBlockFrames = nFrames;
-    if (!outputGuardEnabled || nFrames > guardDryFrames) return;
+    if (!outputGuardEnabled || nFrames > guardDryFrames)
+        return;
     guardDryValidChannels = std::min(guardDryChannels, std::max(0, nIn));
-    if (guardDryValidChannels <= 0 || nFrames <= 0) return;
+    if (guardDryValidChannels <= 0 || nFrames <= 0)
+        return;
     for (int c = 0; c < guardDryValidChannels; ++c)
-        copyChannel(guardDry.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(guardDryFrames),
-                    inputs[c], nFrames);
+        copyChannel(guardDry.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(guardDryFrames), inputs[c],
+                    nFrames);
 }
 
 void AudioPath::applyGuard(double** outputs, int nFrames, int nOut) noexcept {
-    if (nFrames <= 0 || !outputGuardEnabled) return;
+    if (nFrames <= 0 || !outputGuardEnabled)
+        return;
     const int channels = std::max(1, nOut);
     bool tripped = false;
     for (int c = 0; c < channels && !tripped; ++c)
@@ -306,7 +315,8 @@ void AudioPath::applyGuard(double** outputs, int nFrames, int nOut) noexcept {
                 tripped = true;
                 break;
             }
-    if (!tripped) return;
+    if (!tripped)
+        return;
 
     const bool haveCopy = guardDryValidChannels > 0 && guardDryBlockFrames == nFrames;
     for (int c = 0; c < channels; ++c) {
@@ -315,7 +325,8 @@ void AudioPath::applyGuard(double** outputs, int nFrames, int nOut) noexcept {
             continue;
         }
         const int source = c < guardDryValidChannels ? c : 0;
-        const double* dry = guardDry.data() + static_cast<std::size_t>(source) * static_cast<std::size_t>(guardDryFrames);
+        const double* dry =
+            guardDry.data() + static_cast<std::size_t>(source) * static_cast<std::size_t>(guardDryFrames);
         for (int i = 0; i < nFrames; ++i) outputs[c][i] = badSample(dry[i]) ? 0.0 : dry[i];
     }
     sleepStages();
@@ -335,7 +346,8 @@ void AudioPath::decidePath(double** inputs, int nFrames, BlockState& b) noexcept
     const bool stereoAutomatic = b.chCount == 2 && mode != 1;
     if (stereoAutomatic && nFrames > 0 &&
         std::memcmp(inputs[0], inputs[1], sizeof(double) * static_cast<std::size_t>(nFrames)) == 0) {
-        if (!monoPathLatched) monoPathLatched = channelStatesAgree();
+        if (!monoPathLatched)
+            monoPathLatched = channelStatesAgree();
         b.processed = monoPathLatched ? 1 : 2;
     } else {
         monoPathLatched = false;
@@ -371,7 +383,8 @@ void AudioPath::handOver(const BlockState& b) noexcept {
 }
 
 void AudioPath::takeAirFreq(float hz) noexcept {
-    if (finite(hz)) levelAir.airFreqTarget = std::clamp(hz, 6500.0f, 14000.0f);
+    if (finite(hz))
+        levelAir.airFreqTarget = std::clamp(hz, 6500.0f, 14000.0f);
 }
 
 void AudioPath::mapParameters(const double* p, int nFrames, BlockState& b) noexcept {
@@ -386,15 +399,18 @@ void AudioPath::mapParameters(const double* p, int nFrames, BlockState& b) noexc
     notchController.amount = v.feedbackAmount();
     levelAir.amount = v.airAmount;
     rider.strengthDb = v.rideStrengthDb;
-    if (finite(v.vocalTargetDb)) rider.targetDb = v.vocalTargetDb;
+    if (finite(v.vocalTargetDb))
+        rider.targetDb = v.vocalTargetDb;
 
     // Cutoffs are taken only when finite as floats; a NaN must not become the 1 Hz floor.
     for (std::size_t c = 0; c < b.processed; ++c) {
         auto& f = voiceBandFilters[c];
         f.highPassOn = v.highPassOn;
         f.lowPassOn = v.lowPassOn;
-        if (finite(v.highPassHz)) f.highPassTargetHz = std::max(1.0f, v.highPassHz);
-        if (finite(v.lowPassHz)) f.lowPassTargetHz = std::max(1.0f, v.lowPassHz);
+        if (finite(v.highPassHz))
+            f.highPassTargetHz = std::max(1.0f, v.highPassHz);
+        if (finite(v.lowPassHz))
+            f.lowPassTargetHz = std::max(1.0f, v.lowPassHz);
         f.highPassSlope = v.highPassSlope;
         f.lowPassSlope = v.lowPassSlope;
         f.prepareBlock(nFrames);
@@ -441,7 +457,8 @@ bool AudioPath::fullSoftBypass(double** inputs, double** outputs, int nFrames, c
     }
     if (nFrames > 0) {
         for (std::size_t c = 0; c < b.chCount; ++c) copyChannel(outputs[c], inputs[c], nFrames);
-        for (int c = static_cast<int>(b.chCount); c < std::max(1, b.nOut); ++c) copyChannel(outputs[c], outputs[0], nFrames);
+        for (int c = static_cast<int>(b.chCount); c < std::max(1, b.nOut); ++c)
+            copyChannel(outputs[c], outputs[0], nFrames);
         applyGuard(outputs, nFrames, b.nOut);
     }
     sendMeters(inputs, outputs, nFrames);
@@ -466,7 +483,8 @@ void AudioPath::processBlock(double** inputs, double** outputs, int nFrames, con
     handOver(b);
     mapParameters(p, nFrames, b);
 
-    if (fullSoftBypass(inputs, outputs, nFrames, b)) return;
+    if (fullSoftBypass(inputs, outputs, nFrames, b))
+        return;
 
     // The keyed gate sleeps while the air stage and the rider both do; the
     // bleed gate restarts from rest when it falls asleep.
@@ -475,7 +493,8 @@ void AudioPath::processBlock(double** inputs, double** outputs, int nFrames, con
 
     if (nFrames > 0) {
         runChain(inputs, outputs, nFrames, b);
-        for (int c = static_cast<int>(b.chCount); c < std::max(1, b.nOut); ++c) copyChannel(outputs[c], outputs[0], nFrames);
+        for (int c = static_cast<int>(b.chCount); c < std::max(1, b.nOut); ++c)
+            copyChannel(outputs[c], outputs[0], nFrames);
         applyGuard(outputs, nFrames, b.nOut);
     }
 
@@ -520,8 +539,10 @@ void AudioPath::runSubBlock(double** inputs, double** outputs, int start, int le
         }
     }
 
-    if (n == 2) dsp::VoiceBandFilter::processHighPassPair(voiceBandFilters[0], voiceBandFilters[1], x[0], x[1], len);
-    else voiceBandFilters[0].processHighPassBlock(x[0], len);
+    if (n == 2)
+        dsp::VoiceBandFilter::processHighPassPair(voiceBandFilters[0], voiceBandFilters[1], x[0], x[1], len);
+    else
+        voiceBandFilters[0].processHighPassBlock(x[0], len);
 
     // Bleed gate (only the channels that carry samples) and the followers of its input and output.
     for (int i = 0; i < len; ++i) {
@@ -533,7 +554,8 @@ void AudioPath::runSubBlock(double** inputs, double** outputs, int start, int le
             highPassedMean += highPassed[c];
         }
         highPassedMean *= inv;
-        if (meterBuffers) inputMeterBuffer[static_cast<std::size_t>(start + i)] = highPassedMean;
+        if (meterBuffers)
+            inputMeterBuffer[static_cast<std::size_t>(start + i)] = highPassedMean;
         if (bleedGateAsleep)
             for (std::size_t c = 0; c < n; ++c) gated[c] = highPassed[c];
         else
@@ -548,8 +570,10 @@ void AudioPath::runSubBlock(double** inputs, double** outputs, int start, int le
         for (std::size_t c = 0; c < n; ++c) x[c][i] = finite(gated[c]) ? gated[c] : 0.0f;
     }
 
-    if (n == 2) dsp::VoiceBandFilter::processLowPassPair(voiceBandFilters[0], voiceBandFilters[1], x[0], x[1], len);
-    else voiceBandFilters[0].processLowPassBlock(x[0], len);
+    if (n == 2)
+        dsp::VoiceBandFilter::processLowPassPair(voiceBandFilters[0], voiceBandFilters[1], x[0], x[1], len);
+    else
+        voiceBandFilters[0].processLowPassBlock(x[0], len);
 
     // The keyed gate on the low-passed mix; its openness drives air and the rider.
     if (keyedGateAsleep) {
@@ -577,13 +601,16 @@ void AudioPath::runSubBlock(double** inputs, double** outputs, int start, int le
             withAirMean += withAir[c];
         }
         withAirMean *= inv;
-        if (!riderAsleep) voiceTracker.update(withAirMean, openness[i]);
+        if (!riderAsleep)
+            voiceTracker.update(withAirMean, openness[i]);
         const float rideGain = riderAsleep ? 1.0f : rider.sampleStep(openness[i]);
         for (std::size_t c = 0; c < n; ++c) x[c][i] = withAir[c] * rideGain;
     }
 
-    if (!saturationAsleep) saturation.processBlock(channel, len);
-    if (!topSaturationAsleep) topSaturation.processBlock(channel, len);
+    if (!saturationAsleep)
+        saturation.processBlock(channel, len);
+    if (!topSaturationAsleep)
+        topSaturation.processBlock(channel, len);
 
     // Notches (the controller hears its own output, so frame by frame), output
     // gain, the limiter in place, the soft-bypass mix.
@@ -591,8 +618,10 @@ void AudioPath::runSubBlock(double** inputs, double** outputs, int start, int le
         const int at = start + i;
         float topSaturated[2] = {}, notched[2] = {}, limited[2] = {};
         for (std::size_t c = 0; c < n; ++c) topSaturated[c] = x[c][i];
-        if (feedbackAsleep) std::copy(topSaturated, topSaturated + n, notched);
-        else notchController.processFrame(topSaturated, notched);
+        if (feedbackAsleep)
+            std::copy(topSaturated, topSaturated + n, notched);
+        else
+            notchController.processFrame(topSaturated, notched);
         for (std::size_t c = 0; c < n; ++c) limited[c] = notched[c] * outGain[i];
         limiter.process(limited, n);
 
@@ -605,7 +634,8 @@ void AudioPath::runSubBlock(double** inputs, double** outputs, int start, int le
         // Mono path and left-only mode: the processed left channel, mixed with channel 1's own dry input.
         for (std::size_t c = n; c < b.chCount; ++c)
             outputs[c][at] = inputs[c][at] * mu + static_cast<double>(limited[0]) * (1.0 - mu);
-        if (meterBuffers) outputMeterBuffer[static_cast<std::size_t>(at)] = outSum / static_cast<double>(n);
+        if (meterBuffers)
+            outputMeterBuffer[static_cast<std::size_t>(at)] = outSum / static_cast<double>(n);
     }
 }
 
@@ -618,8 +648,10 @@ void AudioPath::publishTelemetry(double** inputs, double** outputs, int nFrames,
     sendMeters(buffered ? inputMeter : inputs, buffered ? outputMeter : outputs, nFrames);
 
     float reduction = 0.0f;
-    if (bleedPowerOut > 1e-9f && bleedPowerIn > 1e-9f) reduction = dsp::powerToDb(bleedPowerOut / bleedPowerIn);
-    if (!finite(reduction)) reduction = 0.0f;
+    if (bleedPowerOut > 1e-9f && bleedPowerIn > 1e-9f)
+        reduction = dsp::powerToDb(bleedPowerOut / bleedPowerIn);
+    if (!finite(reduction))
+        reduction = 0.0f;
     reduction = std::clamp(reduction, -24.0f, 0.0f);
 
     const std::optional<float> level = levelTracker.levelDb();
@@ -636,7 +668,8 @@ void AudioPath::publishTelemetry(double** inputs, double** outputs, int nFrames,
 
 void AudioPath::logBlock(float reductionDb, float notchDepthDb, int nFrames, float bleedAmount, const double* p,
                          const BlockInfo& info) noexcept {
-    if (!diagnosticLogEnabled.load(std::memory_order_relaxed) || !(sampleRate > 0.0)) return;
+    if (!diagnosticLogEnabled.load(std::memory_order_relaxed) || !(sampleRate > 0.0))
+        return;
     CaptureInput in;
     in.loggingEnabled = true;
     in.sampleRate = sampleRate;

@@ -13,7 +13,8 @@ namespace {
 // resources/band_gain_bin.bin beside src/ in the tree this file was compiled from.
 std::filesystem::path sourceTreeModelPath() {
     const std::filesystem::path self(__FILE__);
-    if (!self.is_absolute()) return {};
+    if (!self.is_absolute())
+        return {};
     return self.parent_path().parent_path().parent_path().parent_path() / "resources" / kBleedModelFile;
 }
 
@@ -21,14 +22,16 @@ std::filesystem::path sourceTreeModelPath() {
 
 BleedModelLoad loadBleedModel(const std::filesystem::path& path, const char* sourceLabel) {
     BleedModelLoad result;
-    result.status = std::string(kPluginName) + " " + kVersionText + " \xC2\xB7 bleed: band gains \xC2\xB7 0 samples latency";
+    result.status =
+        std::string(kPluginName) + " " + kVersionText + " \xC2\xB7 bleed: band gains \xC2\xB7 0 samples latency";
     auto weights = std::make_unique<BleedWeights>(); // zeros
     weights->floorDb = -40.0f;
 
     auto status = dsp::bandgainio::Status::unreadable;
     if (!path.empty()) {
         std::ifstream in(path, std::ios::binary);
-        if (in.good()) status = dsp::bandgainio::read<1024, 128>(in, *weights);
+        if (in.good())
+            status = dsp::bandgainio::read<1024, 128>(in, *weights);
     }
     if (status == dsp::bandgainio::Status::ok) {
         result.weights = std::move(weights);

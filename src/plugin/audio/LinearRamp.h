@@ -31,7 +31,8 @@ struct LinearRamp {
     void advance() noexcept {
         if (remaining > 0) {
             current += step;
-            if (--remaining == 0) current = target;
+            if (--remaining == 0)
+                current = target;
         }
     }
 };

@@ -13,9 +13,7 @@ constexpr int kCustomColourFlag = 0x1000000;
 
 // REAPER hands integers over as doubles; one outside int range (or NaN) counts as 0
 // rather than being converted with undefined results.
-int truncatedInt(double v) {
-    return v >= -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0;
-}
+int truncatedInt(double v) { return v >= -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0; }
 
 // printf-style into at most `limit` characters.
 template <typename... Args>
@@ -32,13 +30,16 @@ ChannelContextInfo channelContextOf(const iplug::IPlugVST3& plug) {
 }
 
 HostGlue::~HostGlue() {
-    if (reaperHost) reaperHost->release();
+    if (reaperHost)
+        reaperHost->release();
 }
 
 void HostGlue::bind(Steinberg::FUnknown* context) {
-    if (!context || reaperHost) return;
+    if (!context || reaperHost)
+        return;
     auto* host = Steinberg::queryInterfaceAs<IReaperHostApplication>(context);
-    if (!host) return;
+    if (!host)
+        return;
     reaperHost = host;
     reaperTrackInfoString =
         reinterpret_cast<reaper::GetSetMediaTrackInfoStringFn>(host->getReaperApi("GetSetMediaTrackInfo_String"));
@@ -62,7 +63,8 @@ std::string HostGlue::trackLabel(const ChannelContextInfo& channel) const {
             }
         }
     }
-    if (!channel.name.empty()) return formatLimited(128, "#%d: %s", channel.index, channel.name.c_str());
+    if (!channel.name.empty())
+        return formatLimited(128, "#%d: %s", channel.index, channel.name.c_str());
     return {};
 }
 
@@ -87,16 +89,19 @@ bool HostGlue::trackColour(const ChannelContextInfo& channel, int& red, int& gre
 
 std::int32_t HostGlue::trackColourPacked(const ChannelContextInfo& channel) const {
     int r = 0, g = 0, b = 0;
-    if (!trackColour(channel, r, g, b)) return -1;
+    if (!trackColour(channel, r, g, b))
+        return -1;
     return r * 65536 + g * 256 + b;
 }
 
 iplug::igraphics::IColor accentFromTrackColour(int alpha, bool hasColour, int red, int green, int blue) {
     const Accent& green0 = kAccents[0];
-    if (!hasColour) return {alpha, green0.red, green0.green, green0.blue};
-    const float luma = 0.2126f * static_cast<float>(red) + 0.7152f * static_cast<float>(green) +
-                       0.0722f * static_cast<float>(blue);
-    if (luma < 1.0f) return {alpha, green0.red, green0.green, green0.blue};
+    if (!hasColour)
+        return {alpha, green0.red, green0.green, green0.blue};
+    const float luma =
+        0.2126f * static_cast<float>(red) + 0.7152f * static_cast<float>(green) + 0.0722f * static_cast<float>(blue);
+    if (luma < 1.0f)
+        return {alpha, green0.red, green0.green, green0.blue};
     const float scale = luma < 47.0f ? 47.0f / luma : luma > 200.0f ? 200.0f / luma : 1.0f;
     auto channel = [scale](int v) {
         const float scaled = std::min(255.0f, static_cast<float>(v) * scale);
@@ -115,13 +120,16 @@ iplug::igraphics::IColor resolveAccent(int accentIndex, int alpha, bool hasColou
 
 void storeAccentIndex(std::atomic<std::int32_t>& accent, std::atomic<bool>& accentChanged, int index) {
     const std::int32_t valid = validAccentIndex(index);
-    if (accent.exchange(valid) != valid) accentChanged.store(true);
+    if (accent.exchange(valid) != valid)
+        accentChanged.store(true);
 }
 
 void markProjectModified(Steinberg::Vst::IComponentHandler* handler) {
-    if (!handler) return;
+    if (!handler)
+        return;
     auto* handler2 = Steinberg::queryInterfaceAs<Steinberg::Vst::IComponentHandler2>(handler);
-    if (!handler2) return;
+    if (!handler2)
+        return;
     handler2->setDirty(true);
     handler2->release();
 }

@@ -25,15 +25,12 @@ struct BlobHeader {
 
 inline constexpr std::size_t kBlobBytes = 1320484;
 
-inline void appendRaw(std::string& out, const void* p, std::size_t n) {
-    out.append(static_cast<const char*>(p), n);
-}
+inline void appendRaw(std::string& out, const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); }
 
 inline std::string headerBytes(const BlobHeader& h) {
     std::string out;
     appendRaw(out, h.magic, 4);
-    for (std::uint32_t v : {h.version, h.fftSize, h.hop, h.bins, h.hidden, h.layers})
-        appendRaw(out, &v, 4);
+    for (std::uint32_t v : {h.version, h.fftSize, h.hop, h.bins, h.hidden, h.layers}) appendRaw(out, &v, 4);
     appendRaw(out, &h.floorDb, 4);
     return out;
 }
@@ -54,8 +51,7 @@ inline std::unique_ptr<Weights> zeroWeights(float floorDb = -40.0f) {
 }
 
 // Uniform coefficients in [-scale, scale]; biases too.
-inline std::unique_ptr<Weights> randomWeights(std::uint32_t seed, float scale = 0.08f,
-                                              float floorDb = -40.0f) {
+inline std::unique_ptr<Weights> randomWeights(std::uint32_t seed, float scale = 0.08f, float floorDb = -40.0f) {
     auto w = zeroWeights(floorDb);
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> dist(-scale, scale);

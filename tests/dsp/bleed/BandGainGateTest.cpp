@@ -207,8 +207,10 @@ TEST(BandGainGate, NonFiniteInputEntersAsZero) {
         s.next(in);
         std::memcpy(bad, in, sizeof in);
         std::memcpy(zero, in, sizeof in);
-        if (n == 1500) bad[0] = kNaN, zero[0] = 0.0f;
-        if (n == 1700) bad[1] = -std::numeric_limits<float>::infinity(), zero[1] = 0.0f;
+        if (n == 1500)
+            bad[0] = kNaN, zero[0] = 0.0f;
+        if (n == 1700)
+            bad[1] = -std::numeric_limits<float>::infinity(), zero[1] = 0.0f;
         withBad->processFrame(bad, outBad);
         withZero->processFrame(zero, outZero);
         ASSERT_EQ(std::memcmp(outBad, outZero, sizeof outBad), 0) << "frame " << n;
@@ -294,7 +296,8 @@ TEST(BandGainGate, ChannelStateHandOverAndComparison) {
     for (int n = 0; n < 1800; ++n) {
         s.next(in, 1);
         in[1] = in[0];
-        if (n == 1200) in[1] = in[0] + 1e-3f;
+        if (n == 1200)
+            in[1] = in[0] + 1e-3f;
         g->processFrame(in, out);
         const bool differs = n >= 1200 && n < 1200 + 512;
         ASSERT_EQ(g->channelStatesEqual(0, 1), !differs) << "frame " << n;
@@ -322,7 +325,8 @@ TEST(BandGainGate, ChannelStateHandOverAndComparison) {
 // The AVX2 path against the baseline on a second of stereo noise and tones:
 // the same analyses, every cut within 0.01 dB, the output within -100 dB.
 TEST(BandGainGate, WidePathAgreesWithTheBaseline) {
-    if (!brackmoore::dsp::processorHasAvx2()) GTEST_SKIP() << "no AVX2 on this machine";
+    if (!brackmoore::dsp::processorHasAvx2())
+        GTEST_SKIP() << "no AVX2 on this machine";
     using brackmoore::dsp::VectorPath;
     const auto w = randomWeights(39, 0.3f);
     std::unique_ptr<Gate> plain, wide;
@@ -433,8 +437,7 @@ TEST(BandGainGate, MinimumPhaseDesignMatchesTheCepstralMethod) {
     auto design = [&](double alternating) {
         for (int k = 0; k < 513; ++k) {
             const double x = k / 60.0;
-            g->logMagnitude[k] = static_cast<float>(std::log(0.2 + 0.8 / (1.0 + x * x)) +
-                                                    0.3 * std::sin(k / 25.0) +
+            g->logMagnitude[k] = static_cast<float>(std::log(0.2 + 0.8 / (1.0 + x * x)) + 0.3 * std::sin(k / 25.0) +
                                                     (k % 2 ? -alternating : alternating));
         }
         g->buildMinimumPhase();
@@ -450,7 +453,8 @@ TEST(BandGainGate, MinimumPhaseDesignMatchesTheCepstralMethod) {
     double energyFirst = 0, energy = 0;
     for (int n = 0; n < 512; ++n) {
         energy += smooth[n] * smooth[n];
-        if (n < 32) energyFirst += smooth[n] * smooth[n];
+        if (n < 32)
+            energyFirst += smooth[n] * smooth[n];
     }
     EXPECT_GT(energyFirst / energy, 0.95); // minimum phase: the energy comes first
     for (int k : {0, 10, 60, 200, 512}) {

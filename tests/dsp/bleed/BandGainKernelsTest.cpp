@@ -39,7 +39,8 @@ TEST(BandGainKernels, PackedRowSumsEqualPlainRowSums) {
 // The AVX2 kernels against the baseline ones: the filter sums give the same
 // bits, the model's fused row sums agree to rounding.
 TEST(BandGainKernels, WideKernelsAgreeWithTheBaseline) {
-    if (!brackmoore::dsp::processorHasAvx2()) GTEST_SKIP() << "no AVX2 on this machine";
+    if (!brackmoore::dsp::processorHasAvx2())
+        GTEST_SKIP() << "no AVX2 on this machine";
 #if BRACKMOORE_DSP_AVX2
     using brackmoore::dsp::VectorPath;
     alignas(32) float taps[512], taps2[512];

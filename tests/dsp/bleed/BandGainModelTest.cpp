@@ -101,7 +101,8 @@ TEST(BandGainModel, MatchesThePlainNetworkBitForBit) {
 // The AVX2 path against the baseline over a long run from rest: the
 // recurrent states must not drift apart, and every cut stays within 0.01 dB.
 TEST(BandGainModel, WidePathAgreesWithTheBaseline) {
-    if (!brackmoore::dsp::processorHasAvx2()) GTEST_SKIP() << "no AVX2 on this machine";
+    if (!brackmoore::dsp::processorHasAvx2())
+        GTEST_SKIP() << "no AVX2 on this machine";
     using brackmoore::dsp::VectorPath;
     const auto w = randomWeights(24, 0.2f, -40.0f);
     auto plain = std::make_unique<Model>(), wide = std::make_unique<Model>();
@@ -164,8 +165,8 @@ TEST(BandGainModel, UpdateGateExtremesHoldOrReplaceTheState) {
     ASSERT_TRUE(model->step(randomFeatures(3), cuts));
     // The working arrays still hold the second layer's candidate parts.
     for (int i = 0; i < 128; ++i)
-        EXPECT_EQ(model->state2[i], std::tanh(model->candidateInput[i] +
-                                              model->resetGate[i] * model->candidateHidden[i]));
+        EXPECT_EQ(model->state2[i],
+                  std::tanh(model->candidateInput[i] + model->resetGate[i] * model->candidateHidden[i]));
     EXPECT_FALSE(sameBits(model->state2, s2));
 }
 

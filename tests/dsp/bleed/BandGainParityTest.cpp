@@ -25,7 +25,8 @@ std::vector<std::vector<double>> readRows(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::vector<double>> rows;
     for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         std::istringstream s(line);
         std::vector<double> row;
         for (double v; s >> v;) row.push_back(v);
@@ -47,7 +48,8 @@ TEST(BandGainParity, ShippedModelMatchesTheTrainingFramework) {
     ASSERT_GE(rows.size(), 2u);
     ASSERT_EQ(rows.size() % 2, 0u);
     for (const auto path : {brackmoore::dsp::VectorPath::baseline, brackmoore::dsp::VectorPath::avx2}) {
-        if (path == brackmoore::dsp::VectorPath::avx2 && !brackmoore::dsp::processorHasAvx2()) continue;
+        if (path == brackmoore::dsp::VectorPath::avx2 && !brackmoore::dsp::processorHasAvx2())
+            continue;
         auto model = std::make_unique<Model>();
         model->vectorPath = path;
         model->install(weights.get());

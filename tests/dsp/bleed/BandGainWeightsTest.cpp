@@ -110,13 +110,11 @@ TEST(BandGainWeights, EachFailureOnItsFixture) {
         {"bins", withHeader([](BlobHeader& h) { h.bins = 512; }), Status::badDimensions},
         {"hidden", withHeader([](BlobHeader& h) { h.hidden = 64; }), Status::badDimensions},
         {"layers", withHeader([](BlobHeader& h) { h.layers = 3; }), Status::badDimensions},
-        {"hop and size swapped",
-         withHeader([](BlobHeader& h) { std::swap(h.fftSize, h.hop); }), Status::badDimensions},
+        {"hop and size swapped", withHeader([](BlobHeader& h) { std::swap(h.fftSize, h.hop); }), Status::badDimensions},
         // The floor is tested before any array is read: header-only files.
         {"positive floor", withHeader([](BlobHeader& h) { h.floorDb = 3.0f; }, false), Status::badFloor},
         {"zero floor", withHeader([](BlobHeader& h) { h.floorDb = 0.0f; }, false), Status::badFloor},
-        {"negative zero floor", withHeader([](BlobHeader& h) { h.floorDb = -0.0f; }, false),
-         Status::badFloor},
+        {"negative zero floor", withHeader([](BlobHeader& h) { h.floorDb = -0.0f; }, false), Status::badFloor},
         {"NaN floor", withHeader([](BlobHeader& h) { h.floorDb = kNaN; }, false), Status::badFloor},
         {"-inf floor", withHeader([](BlobHeader& h) { h.floorDb = -kInf; }, false), Status::badFloor},
         {"header only", withHeader([](BlobHeader&) {}, false), Status::truncated},
@@ -126,12 +124,10 @@ TEST(BandGainWeights, EachFailureOnItsFixture) {
         {"NaN in the last bias", withNaNAt(kBlobBytes - 4), Status::nonFinite},
         {"NaN in the first weight", withNaNAt(32), Status::nonFinite},
         // Order of the checks: the earlier step wins.
-        {"magic before version",
-         withHeader([](BlobHeader& h) { h.magic[0] = 'X', h.version = 9; }), Status::badMagic},
-        {"version before dimensions",
-         withHeader([](BlobHeader& h) { h.version = 0, h.bins = 1; }), Status::badVersion},
-        {"dimensions before floor",
-         withHeader([](BlobHeader& h) { h.layers = 1, h.floorDb = 1.0f; }), Status::badDimensions},
+        {"magic before version", withHeader([](BlobHeader& h) { h.magic[0] = 'X', h.version = 9; }), Status::badMagic},
+        {"version before dimensions", withHeader([](BlobHeader& h) { h.version = 0, h.bins = 1; }), Status::badVersion},
+        {"dimensions before floor", withHeader([](BlobHeader& h) { h.layers = 1, h.floorDb = 1.0f; }),
+         Status::badDimensions},
         {"truncation before finiteness", withNaNAt(32).substr(0, kBlobBytes - 1), Status::truncated},
     };
     for (const auto& c : cases) {

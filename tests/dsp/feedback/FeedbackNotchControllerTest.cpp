@@ -56,7 +56,7 @@ TEST(FeedbackNotchController, ChannelCountIsClampedAndOnlyAChangeResets) {
     EXPECT_FLOAT_EQ(c->monoScale, 0.5f);
     runSilence(*c, 10);
     c->admit(1000.0f, 10.0f);
-    c->setChannelCount(2);  // unchanged: keeps the slot
+    c->setChannelCount(2); // unchanged: keeps the slot
     EXPECT_EQ(activeSlots(*c), 1);
     c->setChannelCount(1);
     EXPECT_EQ(activeSlots(*c), 0);
@@ -129,11 +129,11 @@ TEST(FeedbackNotchController, ATakenOverSlotStartsAsANewHowl) {
     c->admit(6000.0f, 2.0f);
     const auto& s = c->slots[3];
     EXPECT_FLOAT_EQ(s.frequencyHz, 6000.0f);
-    EXPECT_FLOAT_EQ(s.depthDb, 2.0f);  // not the old 30 dB
+    EXPECT_FLOAT_EQ(s.depthDb, 2.0f); // not the old 30 dB
     EXPECT_EQ(s.created, c->sampleClock);
     EXPECT_EQ(s.lastStrong, 0u);
     EXPECT_FLOAT_EQ(c->banks[0].notches[3].targetDepthDb, 2.0f);
-    EXPECT_EQ(c->slots[0].created, 1u);  // the others keep theirs
+    EXPECT_EQ(c->slots[0].created, 1u); // the others keep theirs
 }
 
 TEST(FeedbackNotchController, SlotLifeHoldsReleasesAndFloorsOnATimeline) {
@@ -141,12 +141,12 @@ TEST(FeedbackNotchController, SlotLifeHoldsReleasesAndFloorsOnATimeline) {
     // hold, the release rate, the strong floor and the age decide.
     struct Point {
         double seconds;
-        float minDb, maxDb;  // expected slot depth; max 0 means dropped
+        float minDb, maxDb; // expected slot depth; max 0 means dropped
     };
     struct Case {
         const char* name;
         float depthDb;
-        std::vector<double> refreshes;  // further detections of 6 dB at these times
+        std::vector<double> refreshes; // further detections of 6 dB at these times
         std::vector<Point> points;
     };
     const std::vector<Case> cases = {
@@ -197,13 +197,12 @@ TEST(FeedbackNotchController, EndlessTimesNeverRunOut) {
         const char* name;
         float holdSeconds, strongHoldSeconds;
         double atSeconds;
-        float depthDb;  // expected depth of a 20 dB slot in silence
+        float depthDb; // expected depth of a 20 dB slot in silence
     };
     const float kEndless = INFINITY;
-    for (const Case& k : {Case{"endless hold", kEndless, 10.0f, 15.0, 20.0f},
-                          Case{"huge hold", 1e16f, 10.0f, 15.0, 20.0f},
-                          Case{"endless strong hold", 0.5f, kEndless, 15.0, 5.0f},
-                          Case{"huge strong hold", 0.5f, 1e16f, 15.0, 5.0f}}) {
+    for (const Case& k :
+         {Case{"endless hold", kEndless, 10.0f, 15.0, 20.0f}, Case{"huge hold", 1e16f, 10.0f, 15.0, 20.0f},
+          Case{"endless strong hold", 0.5f, kEndless, 15.0, 5.0f}, Case{"huge strong hold", 0.5f, 1e16f, 15.0, 5.0f}}) {
         SCOPED_TRACE(k.name);
         auto c = std::make_unique<Controller>();
         Controller::Settings s;
@@ -226,7 +225,7 @@ TEST(FeedbackNotchController, AmountZeroStopsAdmissionAndFreesEverySlot) {
     c->admit(4000.0f, 12.0f);
     c->amount = 0.5f;
     runSilence(*c, 32);
-    EXPECT_FLOAT_EQ(c->banks[0].notches[0].targetDepthDb, 6.0f);  // the slot's depth scaled by the amount
+    EXPECT_FLOAT_EQ(c->banks[0].notches[0].targetDepthDb, 6.0f); // the slot's depth scaled by the amount
     c->amount = 0.0f;
     runSilence(*c, 32);
     EXPECT_EQ(activeSlots(*c), 0);
@@ -303,8 +302,9 @@ std::vector<double> closedLoopRms(bool withController, int seconds) {
         z2 = b2 * back - a2 * y;
         const float mic = room.next() + float(kLoopGain * y);
         float out = mic;
-        if (withController) c->processFrame(&mic, &out);
-        delay[head] = float(std::tanh(double(out)));  // the speaker saturates
+        if (withController)
+            c->processFrame(&mic, &out);
+        delay[head] = float(std::tanh(double(out))); // the speaker saturates
         head = (head + 1) % kDelay;
         sum += double(out) * out;
         if ((n + 1) % quarter == 0) {

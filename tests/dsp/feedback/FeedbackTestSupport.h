@@ -36,7 +36,8 @@ struct Tone {
         vibratoPhase += 2.0 * kPi * vibratoHz / sampleRate;
         const double out = amplitude * std::sin(phase);
         phase += 2.0 * kPi * hz * std::exp2(cents / 1200.0) / sampleRate;
-        if (phase > 2.0 * kPi) phase -= 2.0 * kPi;
+        if (phase > 2.0 * kPi)
+            phase -= 2.0 * kPi;
         return float(out);
     }
 };

@@ -42,7 +42,7 @@ double measuredGainDb(Bank& bank, double hz, double sampleRate = 48000.0) {
 // Distance between the two frequencies where the cut is half its depth in dB.
 double halfDepthBandwidth(const Bank::Notch& n, double f0, double sampleRate) {
     const double half = feedback_test::notchResponseDb(n, f0, sampleRate) / 2.0;
-    auto edge = [&](double lo, double hi) {  // response crosses `half` once between lo and hi
+    auto edge = [&](double lo, double hi) { // response crosses `half` once between lo and hi
         const bool rising = feedback_test::notchResponseDb(n, hi, sampleRate) > half;
         for (int i = 0; i < 200; ++i) {
             const double mid = 0.5 * (lo + hi);
@@ -105,7 +105,7 @@ TEST(MinimumPhaseNotchBank, DepthStartsWithOneStepAndGlidesToTarget) {
         bank.processSample(0.0f);
         EXPECT_FLOAT_EQ(bank.notches[0].depthDb, c.step);
         EXPECT_EQ(bank.notches[0].mixTarget, 1.0f);
-        runSilence(bank, (c.updatesToFinal - 1) * 32 - 1);  // next update is the last one
+        runSilence(bank, (c.updatesToFinal - 1) * 32 - 1); // next update is the last one
         EXPECT_LT(bank.notches[0].depthDb, c.finalDb);
         EXPECT_NEAR(bank.notches[0].depthDb, c.finalDb - c.step, c.step);
         runSilence(bank, 1);
@@ -119,18 +119,19 @@ TEST(MinimumPhaseNotchBank, SmallMovesStayAndLargeMovesRetuneThroughSilence) {
     bank.notches[2].targetDepthDb = 30.0f;
     runSilence(bank, 20000);
 
-    bank.notches[2].targetHz = 1015.0f;  // 1.5 %: not worth a retune
+    bank.notches[2].targetHz = 1015.0f; // 1.5 %: not worth a retune
     runSilence(bank, 20000);
     EXPECT_FLOAT_EQ(bank.notches[2].frequencyHz, 1000.0f);
     EXPECT_FLOAT_EQ(bank.notches[2].depthDb, 30.0f);
 
-    bank.notches[2].targetHz = 1030.0f;  // 3 %: fade out, move, fade in
+    bank.notches[2].targetHz = 1030.0f; // 3 %: fade out, move, fade in
     float lowestMix = 1.0f;
     bool restartedAtFirstStep = false;
     for (int i = 0; i < 30000; ++i) {
         bank.processSample(0.0f);
         const auto& n = bank.notches[2];
-        if (n.frequencyHz == 1000.0f) lowestMix = std::min(lowestMix, n.mix);
+        if (n.frequencyHz == 1000.0f)
+            lowestMix = std::min(lowestMix, n.mix);
         if (n.frequencyHz == 1030.0f && n.depthDb == 0.75f) {
             restartedAtFirstStep = true;
             EXPECT_LT(lowestMix, 0.01f);
@@ -213,7 +214,7 @@ TEST(MinimumPhaseNotchBank, OverflowPassesTheInputOnceAndTheBankKeepsCutting) {
     const float first = bank.processSample(huge);
     const float second = bank.processSample(huge);
     EXPECT_TRUE(std::isfinite(first));
-    EXPECT_TRUE(first == huge || second == huge);  // the non-finite result fell back to its input
+    EXPECT_TRUE(first == huge || second == huge); // the non-finite result fell back to its input
     for (const auto& n : bank.notches) {
         EXPECT_TRUE(std::isfinite(n.z1) && std::isfinite(n.z2));
     }
@@ -238,12 +239,14 @@ TEST(MinimumPhaseNotchBank, TwoBanksSideBySideMatchTwoSingleBanksBitForBit) {
     feedback_test::Noise noise(0.05f, 5);
     for (int i = 0; i < 40000; ++i) {
         if (i == 10000) {
-            a.notches[0].targetHz = singleA.notches[0].targetHz = 1100.0f;       // retune
-            b.notches[1].targetDepthDb = singleB.notches[1].targetDepthDb = 0.0f;  // release
+            a.notches[0].targetHz = singleA.notches[0].targetHz = 1100.0f;        // retune
+            b.notches[1].targetDepthDb = singleB.notches[1].targetDepthDb = 0.0f; // release
         }
         float in[2] = {ta.next() + noise.next(), tb.next()};
-        if (i == 20000) in[0] = 3.0e38f;  // overflow in one channel only
-        if (i == 20001) in[1] = std::numeric_limits<float>::quiet_NaN();
+        if (i == 20000)
+            in[0] = 3.0e38f; // overflow in one channel only
+        if (i == 20001)
+            in[1] = std::numeric_limits<float>::quiet_NaN();
         float out[2];
         Bank::processPair(a, b, in, out);
         const float expected[2] = {singleA.processSample(in[0]), singleB.processSample(in[1])};
@@ -261,7 +264,7 @@ TEST(MinimumPhaseNotchBank, RecordsHaveNoHiddenPaddingAndCopiesCompareEqual) {
     Tone tone{650.0, 0.3, 48000.0};
     for (int i = 0; i < 3000; ++i) a.processSample(tone.next());
     Bank b;
-    std::memset(static_cast<void*>(&b), 0xAB, sizeof b);  // garbage everywhere, padding included
+    std::memset(static_cast<void*>(&b), 0xAB, sizeof b); // garbage everywhere, padding included
     b = a;
     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
 }

@@ -18,7 +18,7 @@ using Detector = brackmoore::dsp::NarrowbandFeedbackDetector<2048>;
 using feedback_test::Noise;
 using feedback_test::Tone;
 
-constexpr long kFirstDecision = 2048 + 511;  // ring full, then one hop of spread evaluation
+constexpr long kFirstDecision = 2048 + 511; // ring full, then one hop of spread evaluation
 constexpr long kHop = 512;
 
 // The settings the notch controller hands over at a sample rate.
@@ -38,7 +38,7 @@ std::unique_ptr<Detector> makeDetector(const Detector::Settings& s) {
 }
 
 struct Outcome {
-    long firstConfirm = 0;  // 1-based sample of the first confirmed decision, 0 when none
+    long firstConfirm = 0; // 1-based sample of the first confirmed decision, 0 when none
     std::uint64_t framesAtConfirm = 0;
     float hzAtConfirm = 0.0f;
 };
@@ -77,17 +77,31 @@ TEST(NarrowbandFeedbackDetector, RejectsBadSettingsWithItsMessageInCheckOrder) {
         {"detector bin smoothing must be in (0, 1]", [](auto& s) { s.binSmoothing = 0.0f; }},
         {"detector bin smoothing must be in (0, 1]", [](auto& s) { s.binSmoothing = 1.5f; }},
         {"detector floor neighbourhood must exceed its guard", [](auto& s) { s.floorNeighbourhoodBins = 3; }},
-        {"detector persistence must contain frames", [](auto& s) { s.growingPersistence = 0; s.sustainedPersistence = 0; }},
+        {"detector persistence must contain frames",
+         [](auto& s) {
+             s.growingPersistence = 0;
+             s.sustainedPersistence = 0;
+         }},
         {"detector sustained persistence must not be shorter than its growing one",
          [](auto& s) { s.sustainedPersistence = 23; }},
         {"the vocal guard's wait for a growing howl must not exceed its usual wait",
          [](auto& s) { s.vocalGuard.growingWaitFrames = 17; }},
         {"the vocal guard's short wait needs a second-harmonic bar below zero",
-         [](auto& s) { s.vocalGuard.growingWaitFrames = 8; s.vocalGuard.growingSecondHarmonicBarDb = 0.0f; }},
+         [](auto& s) {
+             s.vocalGuard.growingWaitFrames = 8;
+             s.vocalGuard.growingSecondHarmonicBarDb = 0.0f;
+         }},
         {"the vocal guard's short wait needs a second-harmonic bar below zero",
-         [](auto& s) { s.vocalGuard.growingWaitFrames = 8; s.vocalGuard.growingSecondHarmonicBarDb = std::nanf(""); }},
+         [](auto& s) {
+             s.vocalGuard.growingWaitFrames = 8;
+             s.vocalGuard.growingSecondHarmonicBarDb = std::nanf("");
+         }},
         // Two faults at once: the earlier check wins.
-        {"detector hop is outside the window", [](auto& s) { s.hop = 0; s.binSmoothing = 0.0f; }},
+        {"detector hop is outside the window",
+         [](auto& s) {
+             s.hop = 0;
+             s.binSmoothing = 0.0f;
+         }},
     };
     auto d = makeDetector(controllerSettings(44100.0f));
     for (const auto& c : cases) {
@@ -116,9 +130,9 @@ TEST(NarrowbandFeedbackDetector, DerivesItsBinRangeFromRateAndFrequencies) {
     Detector::Settings edgeHop = controllerSettings(48000.0f), edgeFloor = edgeHop;
     edgeHop.hop = 2048;
     edgeFloor.floorNeighbourhoodBins = 67;
-    for (const Case& c : {Case{d48, 4, 512}, Case{d44, 4, 557}, Case{d96, 2, 256},
-                          Case{controllerSettings(8000.0f), 21, 921}, Case{controllerSettings(3072000.0f), 1, 8},
-                          Case{edgeHop, 4, 512}, Case{edgeFloor, 4, 512}}) {
+    for (const Case& c :
+         {Case{d48, 4, 512}, Case{d44, 4, 557}, Case{d96, 2, 256}, Case{controllerSettings(8000.0f), 21, 921},
+          Case{controllerSettings(3072000.0f), 1, 8}, Case{edgeHop, 4, 512}, Case{edgeFloor, 4, 512}}) {
         auto d = makeDetector(c.settings);
         EXPECT_EQ(d->lowBin, c.lowBin) << c.settings.sampleRate;
         EXPECT_EQ(d->highBin, c.highBin) << c.settings.sampleRate;
@@ -143,7 +157,7 @@ TEST(NarrowbandFeedbackDetector, DerivesItsBinRangeFromRateAndFrequencies) {
     constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
     for (Narrow n : {Narrow{253, 254, true}, Narrow{254, 255, false}, Narrow{kTop - 1, kTop, false},
                      Narrow{(kTop >> 1) + 1, (kTop >> 1) + 2, false}}) {
-        Detector::Settings s = controllerSettings(48000.0f);  // bins 4 ... 512
+        Detector::Settings s = controllerSettings(48000.0f); // bins 4 ... 512
         s.floorGuardBins = n.guard;
         s.floorNeighbourhoodBins = n.reach;
         auto fresh = std::make_unique<Detector>();
@@ -160,7 +174,7 @@ TEST(NarrowbandFeedbackDetector, DerivesItsBinRangeFromRateAndFrequencies) {
 
 TEST(NarrowbandFeedbackDetector, FirstSnapshotWaitsForAFullRingPlusThePhase) {
     Detector::Settings s = controllerSettings(48000.0f);
-    s.hopPhase = 96 + 512;  // taken modulo the hop
+    s.hopPhase = 96 + 512; // taken modulo the hop
     auto d = makeDetector(s);
     Tone tone{1000.0, 0.1};
     for (long n = 1; n <= 2143; ++n) d->processSample(tone.next());
@@ -175,12 +189,12 @@ TEST(NarrowbandFeedbackDetector, FirstSnapshotWaitsForAFullRingPlusThePhase) {
     EXPECT_EQ(d->hopCounter, hop);
     EXPECT_EQ(d->phaseCountdown, phase);
 
-    d->processSample(tone.next());  // sample 2144
+    d->processSample(tone.next()); // sample 2144
     EXPECT_TRUE(d->evaluationPending);
     EXPECT_NEAR(d->snapshotRms, 0.1 / std::sqrt(2.0), 1e-3);
     for (long n = 2145; n < 2144 + 511; ++n) d->processSample(tone.next());
     EXPECT_FALSE(d->hasHistory);
-    d->processSample(tone.next());  // sample 2655: the decision
+    d->processSample(tone.next()); // sample 2655: the decision
     EXPECT_TRUE(d->hasHistory);
     EXPECT_FALSE(d->evaluationPending);
     EXPECT_NEAR(d->windowRms, 0.1 / std::sqrt(2.0), 1e-3);
@@ -192,7 +206,7 @@ TEST(NarrowbandFeedbackDetector, SteadyTonesAreConfirmedAfterTheirPersistence) {
         double hz;
         float noiseSigma;
         std::uint64_t hopPhase;
-        std::uint64_t frames;  // qualifying decisions up to the confirming one
+        std::uint64_t frames; // qualifying decisions up to the confirming one
         const char* path;
     };
     for (Case c : {Case{2000, 1e-4f, 0, 8, "strong"}, Case{2000, 1e-4f, 96, 8, "strong, staggered"},
@@ -238,7 +252,8 @@ TEST(NarrowbandFeedbackDetector, NoiseAndAVibratoVoiceAreNeverConfirmed) {
     Noise breath(1e-3f, 4);
     const std::vector<Case> cases = {
         {"white noise", [&] { return white.next(); }},
-        {"sung vowel with vibrato", [&] {
+        {"sung vowel with vibrato",
+         [&] {
              float x = breath.next();
              for (auto& p : partials) x += p.next();
              return x;
@@ -257,9 +272,9 @@ TEST(NarrowbandFeedbackDetector, VocalGuardKeepsASungNoteFromBeingConfirmed) {
     struct Case {
         const char* name;
         double vibratoCents;
-        double secondHarmonic;  // amplitude relative to the fundamental
+        double secondHarmonic; // amplitude relative to the fundamental
         std::function<void(Detector::VocalGuard&)> guard;
-        std::uint64_t framesAtConfirm;  // 0: never confirmed
+        std::uint64_t framesAtConfirm; // 0: never confirmed
     };
     const std::vector<Case> cases = {
         {"sung note", 25.0, 0.056, [](auto&) {}, 0},
@@ -296,7 +311,7 @@ TEST(NarrowbandFeedbackDetector, ExcludedBinsNeverBecomeTheCandidate) {
     EXPECT_EQ(o.firstConfirm, 0);
     EXPECT_GT(std::fabs(d->candidateHz - hz), 1.5 * 23.4375);
 
-    d->exclusions[0] = {0.0f, 2000.0f};  // everything
+    d->exclusions[0] = {0.0f, 2000.0f}; // everything
     run(*d, 2048, [&](long) { return tone.next() + noise.next(); });
     EXPECT_EQ(d->prominenceDb, -1000.0f);
     EXPECT_FALSE(d->prominent);
@@ -307,7 +322,7 @@ TEST(NarrowbandFeedbackDetector, ProminenceQueriesOutsideTheRangeGiveTheFloorVal
     auto d = makeDetector(controllerSettings(48000.0f));
     for (float hz : {0.0f, -100.0f, std::nanf(""), INFINITY, 50.0f, 13000.0f})
         EXPECT_EQ(d->prominenceAtFrequency(hz), -1000.0f) << hz;
-    EXPECT_EQ(d->prominenceAtFrequency(1000.0f), 0.0f);  // silence: both sides floored alike
+    EXPECT_EQ(d->prominenceAtFrequency(1000.0f), 0.0f); // silence: both sides floored alike
 
     Tone tone{binCentre(3000.0), 0.1};
     Noise noise(1e-4f);
@@ -325,8 +340,8 @@ TEST(NarrowbandFeedbackDetector, SpreadRatingAgreesWithTheSingleBinQuery) {
         std::uint64_t hop, guard, reach;
         float sampleRate;
     };
-    for (Case c : {Case{512, 3, 24, 48000}, Case{3, 3, 24, 48000}, Case{7, 0, 64, 44100},
-                   Case{2048, 10, 11, 96000}, Case{300, 5, 60, 8000}}) {
+    for (Case c : {Case{512, 3, 24, 48000}, Case{3, 3, 24, 48000}, Case{7, 0, 64, 44100}, Case{2048, 10, 11, 96000},
+                   Case{300, 5, 60, 8000}}) {
         Detector::Settings s = controllerSettings(c.sampleRate);
         s.hop = c.hop;
         s.floorGuardBins = c.guard;
@@ -403,8 +418,8 @@ TEST(NarrowbandFeedbackDetector, FrequencyIsReadAroundTheLoudestOfTheCandidateAn
     struct Case {
         const char* name;
         std::size_t candidate;
-        std::vector<std::pair<std::size_t, double>> powers;  // every other bin holds 0
-        float bin;                                            // expected interpolated bin
+        std::vector<std::pair<std::size_t, double>> powers; // every other bin holds 0
+        float bin;                                          // expected interpolated bin
     };
     const std::vector<Case> cases = {
         {"candidate loudest", 100, {{99, 1}, {100, 4}, {101, 2}}, 100.0f + float(1.0 / 6.0)},
@@ -425,7 +440,7 @@ TEST(NarrowbandFeedbackDetector, FrequencyIsReadAroundTheLoudestOfTheCandidateAn
         for (const auto& [k, p] : c.powers) d->power[k] = p;
         for (std::size_t k = d->lowBin; k <= d->highBin; ++k) d->smoothedPower[k] = 1.0;
         d->hasHistory = true;
-        d->evaluationCursor = d->highBin + 1;  // the prominences above stand as rated
+        d->evaluationCursor = d->highBin + 1; // the prominences above stand as rated
         d->decide();
         EXPECT_EQ(d->prominenceDb, 50.0f);
         EXPECT_NEAR(d->candidateHz, c.bin * 48000.0f / 2048.0f, 1e-3f * 23.4375f);
@@ -444,7 +459,7 @@ TEST(NarrowbandFeedbackDetector, OffBinToneIsInterpolatedAndAJumpRestartsTheTrac
     EXPECT_EQ(d->candidateFrames, 5u);
     EXPECT_NEAR(d->candidateHz, 1234.5, 0.05 * 23.4375);
     run(*d, 4 * kHop, [&](long) { return b.next() + noise.next(); });
-    EXPECT_LE(d->candidateFrames, 4u);  // restarted at the jump
+    EXPECT_LE(d->candidateFrames, 4u); // restarted at the jump
     EXPECT_NEAR(d->candidateHz, 1234.5 * 1.1, 0.05 * 23.4375);
 }
 

@@ -45,7 +45,10 @@ TYPED_TEST(RealFourierTransformTest, ImpulseGivesFlatSpectrumAndConstantGivesDc)
 
 TYPED_TEST(RealFourierTransformTest, CosineAndSineFollowTheNegativeExponentConvention) {
     constexpr auto N = TestFixture::N;
-    struct Case { std::size_t bin; bool sine; };
+    struct Case {
+        std::size_t bin;
+        bool sine;
+    };
     for (Case c : {Case{1, false}, Case{37, false}, Case{N / 2 - 3, false}, Case{5, true}, Case{200, true}}) {
         std::vector<float> x(N);
         for (std::size_t n = 0; n < N; ++n) {
@@ -62,7 +65,8 @@ TYPED_TEST(RealFourierTransformTest, CosineAndSineFollowTheNegativeExponentConve
             EXPECT_NEAR(this->im[c.bin], 0.0f, half * 1e-4f) << c.bin;
         }
         for (std::size_t k = 0; k < TestFixture::B; ++k) {
-            if (k == c.bin) continue;
+            if (k == c.bin)
+                continue;
             EXPECT_LT(std::hypot(this->re[k], this->im[k]), 0.02f) << c.bin << " leaks into " << k;
         }
     }

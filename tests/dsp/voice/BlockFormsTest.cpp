@@ -77,7 +77,8 @@ TEST(VoiceBlockForms, EachStageOverABlockGivesThePerSampleBits) {
             std::vector<float> in[2] = {std::vector<float>(n), std::vector<float>(n)};
             for (int i = 0; i < n; ++i)
                 for (auto& c : in) c[i] = noise(rng) * (blk % 9 == 0 ? 0.001f : 1.0f);
-            if (blk == blocks / 2) in[1][n / 2] = std::numeric_limits<float>::max();
+            if (blk == blocks / 2)
+                in[1][n / 2] = std::numeric_limits<float>::max();
 
             perSample->prepareBlock(blk, n);
             for (int i = 0; i < n; ++i) {
@@ -122,7 +123,8 @@ TEST(VoiceBlockForms, EachStageOverABlockGivesThePerSampleBits) {
             EXPECT_EQ(std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)), 0)
                 << "block " << n << " channel " << c;
         }
-        EXPECT_EQ(std::memcmp(&perSample->air.bandState, &blockwise->air.bandState, sizeof perSample->air.bandState), 0);
+        EXPECT_EQ(std::memcmp(&perSample->air.bandState, &blockwise->air.bandState, sizeof perSample->air.bandState),
+                  0);
         EXPECT_EQ(perSample->gate.openness, blockwise->gate.openness);
     }
 }

@@ -35,7 +35,8 @@ TEST(FilterSlopes, TableAndSnapping) {
               (std::vector<int>{6, 12, 18, 24, 36, 48}));
     const struct {
         int in, out;
-    } cases[] = {{-5, 6}, {0, 6}, {6, 6}, {7, 12}, {12, 12}, {13, 18}, {18, 18}, {19, 24}, {25, 36}, {36, 36}, {37, 48}, {100, 48}};
+    } cases[] = {{-5, 6},  {0, 6},   {6, 6},   {7, 12},  {12, 12}, {13, 18},
+                 {18, 18}, {19, 24}, {25, 36}, {36, 36}, {37, 48}, {100, 48}};
     for (const auto& c : cases) EXPECT_EQ(snapFilterSlope(c.in), c.out) << c.in;
 }
 

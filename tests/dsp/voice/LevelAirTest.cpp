@@ -28,11 +28,13 @@ Air makeAir(double amount, float sampleRate = 48000.0f, float airFreq = 9000.0f)
 // Runs a mono signal (both channels the same) in 64-frame blocks.
 void run(Air& a, const std::vector<float>& x, float activity, std::vector<float>* delta = nullptr) {
     for (std::size_t i = 0; i < x.size(); ++i) {
-        if (i % 64 == 0) a.prepareBlock(64);
+        if (i % 64 == 0)
+            a.prepareBlock(64);
         const float in[2] = {x[i], x[i]};
         float d[2];
         a.processFrame(in, d, activity);
-        if (delta) delta->push_back(d[0]);
+        if (delta)
+            delta->push_back(d[0]);
     }
 }
 
@@ -53,8 +55,8 @@ TEST(LevelAir, GainLawBetweenTableColumns) {
         double levelDb;
         double gainDb; // table value plus the -3.4 dB offset
     } cases[] = {
-        {3, -35.0, 12.9},   {1, -6.5, -6.05}, {0, -120.0, 8.4}, {3, -70.0, 14.3}, {2, -3.0, -10.3},
-        {1, 10.0, -9.1},    {0, -20.0, 2.0},  {2, -15.0, -4.9}, {3, -10.0, 2.2},  {1, -65.0, 7.0},
+        {3, -35.0, 12.9}, {1, -6.5, -6.05}, {0, -120.0, 8.4}, {3, -70.0, 14.3}, {2, -3.0, -10.3},
+        {1, 10.0, -9.1},  {0, -20.0, 2.0},  {2, -15.0, -4.9}, {3, -10.0, 2.2},  {1, -65.0, 7.0},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(Air::tableGainDb(c.band, c.levelDb) + kLevelAirOffsetDb, c.gainDb, 1e-9)
@@ -121,8 +123,10 @@ TEST(LevelAir, PreparationBySampleRate) {
         float rate;
         int interval;
         double attack3, release3;
-    } cases[] = {{44100.0f, 7, 0.988726, 0.999093}, {48000.0f, 8, 0.989637, 0.999167},
-                 {96000.0f, 16, 0.994805, 0.999583}, {100.0f, 1, 0.367879, 0.670320},
+    } cases[] = {{44100.0f, 7, 0.988726, 0.999093},
+                 {48000.0f, 8, 0.989637, 0.999167},
+                 {96000.0f, 16, 0.994805, 0.999583},
+                 {100.0f, 1, 0.367879, 0.670320},
                  {1.0f, 1, 0.367879, 0.367879}};
     for (const auto& c : cases) {
         const Air a = makeAir(0.0, c.rate);

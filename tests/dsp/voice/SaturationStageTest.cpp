@@ -43,10 +43,17 @@ TEST(SaturationStage, ShaperValues) {
     const struct {
         float g, expected, tolerance;
     } cases[] = {
-        {0.0f, 0.0f, 0.0f},   {1.0f, 0.8825f, 1e-4f}, {-1.0f, -0.7850f, 1e-4f},
-        {1e4f, kUp, 1e-6f},   {1e13f, kUp, 1e-6f},    {-1e14f, kDown, 1e-6f},
-        {9e14f, kUp, 1e-6f},  {-3e38f, kDown, 1e-6f}, {inf, 0.0f, 0.0f},
-        {-inf, 0.0f, 0.0f},   {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f},
+        {0.0f, 0.0f, 0.0f},
+        {1.0f, 0.8825f, 1e-4f},
+        {-1.0f, -0.7850f, 1e-4f},
+        {1e4f, kUp, 1e-6f},
+        {1e13f, kUp, 1e-6f},
+        {-1e14f, kDown, 1e-6f},
+        {9e14f, kUp, 1e-6f},
+        {-3e38f, kDown, 1e-6f},
+        {inf, 0.0f, 0.0f},
+        {-inf, 0.0f, 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f},
     };
     for (const auto& c : cases) EXPECT_NEAR(saturationShape(c.g), c.expected, c.tolerance) << c.g;
 }
@@ -70,12 +77,11 @@ TEST(SaturationStage, FundamentalLevelByInputLevelAndDrive) {
         double expectedGainDb;
         double tolerance;
     } cases[] = {
-        {1.0f, 0.001, 0.009, 0.01},     // drive 1: makeup about 1.001
-        {20.75f, 0.001, 2.67, 0.05},    // makeup about 1.36
-        {80.0f, 0.0001, 10.96, 0.05},   // makeup about 3.53
-        {1.0f, 0.0794, 0.0, 0.02},      // design level keeps its fundamental
-        {20.75f, 0.0794, 0.0, 0.02},
-        {80.0f, 0.0794, 0.0, 0.02},
+        {1.0f, 0.001, 0.009, 0.01},   // drive 1: makeup about 1.001
+        {20.75f, 0.001, 2.67, 0.05},  // makeup about 1.36
+        {80.0f, 0.0001, 10.96, 0.05}, // makeup about 3.53
+        {1.0f, 0.0794, 0.0, 0.02},    // design level keeps its fundamental
+        {20.75f, 0.0794, 0.0, 0.02},  {80.0f, 0.0794, 0.0, 0.02},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "drive " << c.drive << " amplitude " << c.amplitude);
@@ -99,15 +105,18 @@ TEST(SaturationStage, OnlyTheBandOnItsSideOfTheFocusIsSaturated) {
         double toneHz;
         bool saturated;
     } cases[] = {
-        {0, 40.0, true}, {0, 9000.0, false}, // "Saturation": below the focus
-        {1, 40.0, false}, {1, 9000.0, true}, // "Top Saturation": above it
+        {0, 40.0, true},
+        {0, 9000.0, false}, // "Saturation": below the focus
+        {1, 40.0, false},
+        {1, 9000.0, true}, // "Top Saturation": above it
     };
     const auto fold = [](double hz) { return hz > 24000.0 ? 48000.0 - hz : hz; };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " tone " << c.toneHz);
         Stage s = makeStage(c.mode, 1.0f, 20.0f, 2000.0f);
         const std::vector<float> y = runMono(s, sine(c.toneHz, 0.3, 24000));
-        const double harmonics = dB(std::hypot(amplitudeAt(y, fold(2.0 * c.toneHz)), amplitudeAt(y, fold(3.0 * c.toneHz))) / 0.3);
+        const double harmonics =
+            dB(std::hypot(amplitudeAt(y, fold(2.0 * c.toneHz)), amplitudeAt(y, fold(3.0 * c.toneHz))) / 0.3);
         if (c.saturated)
             EXPECT_GT(harmonics, -25.0);
         else
@@ -147,8 +156,11 @@ TEST(SaturationStage, TransparentCases) {
 TEST(SaturationStage, DriveLimitsAndAmountSmoothing) {
     const struct {
         float in, drive;
-    } drives[] = {{0.5f, 1.0f}, {200.0f, 80.0f}, {std::numeric_limits<float>::quiet_NaN(), 20.0f},
-                  {std::numeric_limits<float>::infinity(), 20.0f}, {10.0f, 10.0f}};
+    } drives[] = {{0.5f, 1.0f},
+                  {200.0f, 80.0f},
+                  {std::numeric_limits<float>::quiet_NaN(), 20.0f},
+                  {std::numeric_limits<float>::infinity(), 20.0f},
+                  {10.0f, 10.0f}};
     Stage s = makeStage(0, 0.0f, 20.0f, 20000.0f);
     for (const auto& d : drives) {
         s.setDrive(d.in);
@@ -180,7 +192,8 @@ TEST(SaturationStage, HugeFiniteBurstDoesNotPoisonTheStage) {
         for (std::size_t i = 0; i < burst.size(); ++i) burst[i] = (i / 3) % 2 ? huge : -huge;
         for (float v : runMono(s, burst)) ASSERT_TRUE(std::isfinite(v));
         for (const BiquadSection& f : s.bandFilter) ASSERT_TRUE(std::isfinite(f.s1) && std::isfinite(f.s2));
-        for (const auto& dc : s.dcState) ASSERT_TRUE(std::isfinite(dc.previousInput) && std::isfinite(dc.previousOutput));
+        for (const auto& dc : s.dcState)
+            ASSERT_TRUE(std::isfinite(dc.previousInput) && std::isfinite(dc.previousOutput));
         // Normal audio afterwards stays finite.
         for (float v : runMono(s, sine(200.0, 0.3, 4800))) ASSERT_TRUE(std::isfinite(v));
     }
@@ -251,9 +264,9 @@ TEST(SaturationStage, BlockFormGivesTheFrameBits) {
         const tamberly::test::ForcedVectorPath forced(path);
         for (const auto& c : cases) {
             for (const int n : {1, 7, 64, 100, 512}) {
-                SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << " mode " << c.mode << " channels "
-                                                << c.active << " focus " << c.focus << " scenario " << c.scenario
-                                                << " block " << n);
+                SCOPED_TRACE(testing::Message()
+                             << "path " << static_cast<int>(path) << " mode " << c.mode << " channels " << c.active
+                             << " focus " << c.focus << " scenario " << c.scenario << " block " << n);
                 Stage::Settings settings;
                 settings.mode = c.mode;
                 settings.amountSmoothingSeconds = 0.002f; // so the amount rests within a few blocks
@@ -274,7 +287,8 @@ TEST(SaturationStage, BlockFormGivesTheFrameBits) {
                 for (int startFrame = 0, b = 0; startFrame < total; startFrame += n, ++b) {
                     if (c.scenario == glide) {
                         const float amount = b % 3 == 0 ? 0.9f : 0.3f;
-                        for (Stage* s : {&frames, &blocks}) s->amount = amount, s->setDrive(6.0f + static_cast<float>(b % 4));
+                        for (Stage* s : {&frames, &blocks})
+                            s->amount = amount, s->setDrive(6.0f + static_cast<float>(b % 4));
                     }
                     if (c.scenario == rest) {
                         const float amount = startFrame < total / 4 || startFrame >= 3 * total / 4 ? 0.6f : 0.0f;
@@ -300,7 +314,8 @@ TEST(SaturationStage, BlockFormGivesTheFrameBits) {
                         // Two largest floats in a row overflow the result; that channel then passes its input.
                         if (c.scenario == overflow && startFrame + i == planted + 1)
                             overflowPassed = y[c.active - 1] == x[c.active - 1];
-                        if (c.scenario == rest && frames.smoothedAmount == 0.0f && i > 0 && i + 1 < n) restedMidway = true;
+                        if (c.scenario == rest && frames.smoothedAmount == 0.0f && i > 0 && i + 1 < n)
+                            restedMidway = true;
                     }
                     float* x[2] = {in[0].data(), in[1].data()};
                     blocks.processBlock(x, n);

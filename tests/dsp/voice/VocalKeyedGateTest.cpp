@@ -67,9 +67,9 @@ TEST(VocalKeyedGate, OpennessRisesHoldsAndFalls) {
         double expected;
         double tolerance;
     } steps[] = {
-        {0.1, open, 1e-6},                                      // held
-        {0.24, open, 1e-6},                                     // still held
-        {0.25 + 0.5, open * std::exp(-1.0), 0.01},              // then a 0.5 s fall
+        {0.1, open, 1e-6},                         // held
+        {0.24, open, 1e-6},                        // still held
+        {0.25 + 0.5, open * std::exp(-1.0), 0.01}, // then a 0.5 s fall
         {0.25 + 1.0, open * std::exp(-2.0), 0.01},
     };
     double done = 0.0;
@@ -88,10 +88,11 @@ TEST(VocalKeyedGate, EightDecibelDropDipsTowardHalfThenRecovers) {
     float lowest = 1.0f;
     for (std::size_t i = 0; i < after.size(); ++i) {
         g.processSample(after[i], after[i]);
-        if (i < samples(2.0)) lowest = std::min(lowest, g.openness);
+        if (i < samples(2.0))
+            lowest = std::min(lowest, g.openness);
     }
     EXPECT_GT(lowest, 0.45f);
-    EXPECT_LT(lowest, 0.75f); // held 0.25 s, then falling slowly toward 0.5 while the peak decays
+    EXPECT_LT(lowest, 0.75f);    // held 0.25 s, then falling slowly toward 0.5 while the peak decays
     EXPECT_GT(g.openness, 0.9f); // the peak decayed toward the new level
 }
 

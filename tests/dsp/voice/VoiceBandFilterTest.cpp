@@ -149,16 +149,21 @@ TEST(VoiceBandFilter, MovesDoNotStep) {
     } cases[] = {
         {"high-pass glide 100 -> 400 Hz",
          [](VoiceBandFilter& f, std::size_t b) {
-             if (b == 20) f.highPassTargetHz = 400.0f;
+             if (b == 20)
+                 f.highPassTargetHz = 400.0f;
          }},
         {"low-pass glide 8 kHz -> 1 kHz",
          [](VoiceBandFilter& f, std::size_t b) {
-             if (b == 20) f.lowPassTargetHz = 1000.0f;
+             if (b == 20)
+                 f.lowPassTargetHz = 1000.0f;
          }},
         {"high-pass switched on and off", [](VoiceBandFilter& f, std::size_t b) { f.highPassOn = (b / 40) % 2 == 1; }},
-        {"low-pass slope 24 -> 48 -> 6", [](VoiceBandFilter& f, std::size_t b) {
-             if (b == 20) f.lowPassSlope = 48;
-             if (b == 60) f.lowPassSlope = 6;
+        {"low-pass slope 24 -> 48 -> 6",
+         [](VoiceBandFilter& f, std::size_t b) {
+             if (b == 20)
+                 f.lowPassSlope = 48;
+             if (b == 60)
+                 f.lowPassSlope = 6;
          }},
     };
     const std::vector<float> x = sine(200.0, 0.5, 48000);
@@ -209,8 +214,10 @@ TEST(VoiceBandFilter, EqualHistoriesGiveEqualBytesAndResetKeepsSettings) {
         f->highPassOn = f->lowPassOn = true;
         f->prepare(s);
         run(*f, sine(300.0, 0.3, 6000), 64, [](VoiceBandFilter& g, std::size_t blk) {
-            if (blk == 10) g.highPassSlope = 36;
-            if (blk == 20) g.lowPassTargetHz = 5000.0f;
+            if (blk == 10)
+                g.highPassSlope = 36;
+            if (blk == 20)
+                g.lowPassTargetHz = 5000.0f;
         });
     }
     EXPECT_TRUE(sameBytes(*a, *b));

@@ -7,8 +7,7 @@ namespace tamberly::host {
 
 static double toDb(double linear) { return linear > 1e-10 ? 20.0 * std::log10(linear) : -200.0; }
 
-Level measureLevel(const Audio& audio)
-{
+Level measureLevel(const Audio& audio) {
     double peak = 0.0, sum = 0.0;
     std::size_t count = 0;
     for (const auto& ch : audio.channels) {
@@ -24,8 +23,7 @@ Level measureLevel(const Audio& audio)
     return level;
 }
 
-double bandLevelDb(const Audio& audio, double hz, double q, double fromS, double toS)
-{
+double bandLevelDb(const Audio& audio, double hz, double q, double fromS, double toS) {
     const double w = 2.0 * 3.14159265358979323846 * hz / audio.sampleRate;
     const double alpha = std::sin(w) / (2.0 * q), a0 = 1.0 + alpha;
     const double b0 = alpha / a0, b2 = -alpha / a0, a1 = -2.0 * std::cos(w) / a0, a2 = (1.0 - alpha) / a0;

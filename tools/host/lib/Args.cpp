@@ -10,24 +10,21 @@
 
 namespace tamberly::host {
 
-bool ParsedArgs::has(const std::string& name) const
-{
+bool ParsedArgs::has(const std::string& name) const {
     for (const auto& [key, value] : options)
         if (key == name)
             return true;
     return false;
 }
 
-std::string ParsedArgs::get(const std::string& name, const std::string& fallback) const
-{
+std::string ParsedArgs::get(const std::string& name, const std::string& fallback) const {
     for (const auto& [key, value] : options)
         if (key == name)
             return value;
     return fallback;
 }
 
-std::vector<std::string> ParsedArgs::all(const std::string& name) const
-{
+std::vector<std::string> ParsedArgs::all(const std::string& name) const {
     std::vector<std::string> values;
     for (const auto& [key, value] : options)
         if (key == name)
@@ -37,8 +34,7 @@ std::vector<std::string> ParsedArgs::all(const std::string& name) const
 
 ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
                      const std::vector<std::string>& required, const std::vector<std::string>& optional,
-                     const std::string& command)
-{
+                     const std::string& command) {
 
     ParsedArgs parsed;
     bool optionsEnded = false;
@@ -53,7 +49,7 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Opt
             continue;
         }
         if (arg == "--help")
-            throw HelpRequested {command};
+            throw HelpRequested{command};
         std::string name = arg.substr(2);
         std::string value;
         bool inlineValue = false;
@@ -70,13 +66,13 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Opt
             throw UsageError(command + ": unknown option --" + name);
         if (spec->takesValue && !inlineValue) {
             // Another option where the value should be means the value was left out.
-            const bool nextIsOption = i + 1 < args.size() && args[i + 1].compare(0, 2, "--") == 0 &&
-                                      (args[i + 1] == "--help" ||
-                                       std::any_of(specs.begin(), specs.end(), [&](const OptionSpec& o) {
-                                           const std::string& next = args[i + 1];
-                                           return next.compare(2, o.name.size(), o.name) == 0 &&
-                                                  (next.size() == o.name.size() + 2 || next[o.name.size() + 2] == '=');
-                                       }));
+            const bool nextIsOption =
+                i + 1 < args.size() && args[i + 1].compare(0, 2, "--") == 0 &&
+                (args[i + 1] == "--help" || std::any_of(specs.begin(), specs.end(), [&](const OptionSpec& o) {
+                     const std::string& next = args[i + 1];
+                     return next.compare(2, o.name.size(), o.name) == 0 &&
+                            (next.size() == o.name.size() + 2 || next[o.name.size() + 2] == '=');
+                 }));
             if (i + 1 >= args.size() || nextIsOption)
                 throw UsageError(command + ": option --" + name + " needs a value");
             value = args[++i];
@@ -91,8 +87,8 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Opt
         std::string missing;
         for (std::size_t i = parsed.positionals.size(); i < required.size(); ++i)
             missing += (missing.empty() ? "" : " and ") + required[i];
-        throw UsageError(command + ": missing argument" + (required.size() - parsed.positionals.size() > 1 ? "s " : " ") +
-                         missing);
+        throw UsageError(command + ": missing argument" +
+                         (required.size() - parsed.positionals.size() > 1 ? "s " : " ") + missing);
     }
     const std::size_t most = required.size() + optional.size();
     if (parsed.positionals.size() > most)
@@ -104,28 +100,23 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool onlyBlanks(const char* p)
-{
-    while (*p == ' ' || *p == '\t')
-        ++p;
+bool onlyBlanks(const char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
     return *p == '\0';
 }
 
 } // namespace
 
-std::size_t scanNumber(const std::string& text, double& out)
-{
+std::size_t scanNumber(const std::string& text, double& out) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     if (i < n && (text[i] == '+' || text[i] == '-'))
         ++i;
     std::size_t digits = 0;
-    while (i < n && isDigit(text[i]))
-        ++i, ++digits;
+    while (i < n && isDigit(text[i])) ++i, ++digits;
     if (i < n && text[i] == '.') {
         ++i;
-        while (i < n && isDigit(text[i]))
-            ++i, ++digits;
+        while (i < n && isDigit(text[i])) ++i, ++digits;
     }
     if (digits == 0)
         return 0;
@@ -134,8 +125,7 @@ std::size_t scanNumber(const std::string& text, double& out)
         if (j < n && (text[j] == '+' || text[j] == '-'))
             ++j;
         if (j < n && isDigit(text[j])) {
-            while (j < n && isDigit(text[j]))
-                ++j;
+            while (j < n && isDigit(text[j])) ++j;
             i = j;
         }
     }
@@ -148,11 +138,9 @@ std::size_t scanNumber(const std::string& text, double& out)
     return i;
 }
 
-bool parseNumber(const std::string& text, double& out)
-{
+bool parseNumber(const std::string& text, double& out) {
     std::size_t b = 0;
-    while (b < text.size() && (text[b] == ' ' || text[b] == '\t'))
-        ++b;
+    while (b < text.size() && (text[b] == ' ' || text[b] == '\t')) ++b;
     const std::string rest = text.substr(b);
     double v = 0.0;
     const std::size_t used = scanNumber(rest, v);
@@ -162,8 +150,7 @@ bool parseNumber(const std::string& text, double& out)
     return true;
 }
 
-bool parseInt(const std::string& text, long& out)
-{
+bool parseInt(const std::string& text, long& out) {
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;

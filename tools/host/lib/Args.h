@@ -7,7 +7,7 @@ namespace tamberly::host {
 
 // One option a command accepts: "--name VALUE" / "--name=VALUE", or a bare flag.
 struct OptionSpec {
-    std::string name;    // without the leading dashes
+    std::string name; // without the leading dashes
     bool takesValue = true;
     bool repeatable = false;
 };

@@ -22,8 +22,7 @@ public:
         double value = 0.0;
     };
 
-    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
+    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override {
         return answer<Steinberg::Vst::IComponentHandler, Steinberg::Vst::IComponentHandler2>(iid, obj);
     }
 

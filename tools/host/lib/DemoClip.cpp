@@ -13,8 +13,7 @@ constexpr double kTwoPi = 2.0 * kPi;
 // splitmix64: small, fast and identical on every platform.
 struct Random {
     std::uint64_t state;
-    std::uint64_t next()
-    {
+    std::uint64_t next() {
         std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
@@ -27,16 +26,14 @@ struct Random {
 // RBJ band-pass (0 dB at the centre), transposed direct form II.
 struct BandPass {
     double b0 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
-    BandPass(double hz, double q, double sr)
-    {
+    BandPass(double hz, double q, double sr) {
         double w = kTwoPi * hz / sr, alpha = std::sin(w) / (2.0 * q), a0 = 1.0 + alpha;
         b0 = alpha / a0;
         b2 = -alpha / a0;
         a1 = -2.0 * std::cos(w) / a0;
         a2 = (1.0 - alpha) / a0;
     }
-    double operator()(double x)
-    {
+    double operator()(double x) {
         double y = b0 * x + z1;
         z1 = -a1 * y + z2;
         z2 = b2 * x - a2 * y;
@@ -47,8 +44,7 @@ struct BandPass {
 struct OnePoleHighPass {
     double a = 0, prevIn = 0, prevOut = 0;
     OnePoleHighPass(double hz, double sr) : a(std::exp(-kTwoPi * hz / sr)) {}
-    double operator()(double x)
-    {
+    double operator()(double x) {
         double y = a * (prevOut + x - prevIn);
         prevIn = x;
         prevOut = y;
@@ -75,18 +71,16 @@ struct Note {
     int vowel;
 };
 constexpr Note kPhrase[] = {
-    {0.40, 0.55, 55, 0}, {1.00, 0.40, 57, 1}, {1.45, 1.30, 59, 2}, {3.05, 0.45, 59, 3},
-    {3.55, 0.50, 62, 0}, {4.10, 1.60, 60, 2}, {6.10, 0.40, 57, 1}, {6.55, 0.45, 59, 4},
-    {7.05, 1.20, 55, 0}, {8.70, 0.50, 57, 3}, {9.25, 0.45, 59, 1}, {9.75, 1.70, 62, 0},
-    {11.90, 0.40, 64, 2}, {12.35, 0.50, 62, 3}, {12.90, 1.40, 60, 0}, {14.70, 0.45, 57, 1},
-    {15.20, 0.50, 59, 4}, {15.75, 1.80, 55, 2}, {17.95, 0.50, 57, 0}, {18.50, 1.20, 55, 2},
+    {0.40, 0.55, 55, 0},  {1.00, 0.40, 57, 1},  {1.45, 1.30, 59, 2},  {3.05, 0.45, 59, 3},  {3.55, 0.50, 62, 0},
+    {4.10, 1.60, 60, 2},  {6.10, 0.40, 57, 1},  {6.55, 0.45, 59, 4},  {7.05, 1.20, 55, 0},  {8.70, 0.50, 57, 3},
+    {9.25, 0.45, 59, 1},  {9.75, 1.70, 62, 0},  {11.90, 0.40, 64, 2}, {12.35, 0.50, 62, 3}, {12.90, 1.40, 60, 0},
+    {14.70, 0.45, 57, 1}, {15.20, 0.50, 59, 4}, {15.75, 1.80, 55, 2}, {17.95, 0.50, 57, 0}, {18.50, 1.20, 55, 2},
 };
 
 double midiToHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
 
 // Voicing envelope of one note at time t: 40 ms attack, 90 ms release.
-double noteEnvelope(const Note& n, double t)
-{
+double noteEnvelope(const Note& n, double t) {
     double rel = t - n.start;
     if (rel < 0.0 || rel > n.length + 0.09)
         return 0.0;
@@ -97,11 +91,10 @@ double noteEnvelope(const Note& n, double t)
 
 } // namespace
 
-DemoClip makeDemoClip(const DemoClipSettings& settings)
-{
+DemoClip makeDemoClip(const DemoClipSettings& settings) {
     const double sr = settings.sampleRate;
     const std::size_t frames = static_cast<std::size_t>(settings.seconds * sr);
-    Random rng {settings.seed};
+    Random rng{settings.seed};
 
     DemoClip clip;
     clip.howlHz = 2730.0;
@@ -120,8 +113,7 @@ DemoClip makeDemoClip(const DemoClipSettings& settings)
         std::size_t noteIndex = 0;
         for (std::size_t i = 0; i < frames; ++i) {
             double t = static_cast<double>(i) / sr;
-            while (noteIndex + 1 < std::size(kPhrase) && t >= kPhrase[noteIndex + 1].start - 0.03)
-                ++noteIndex;
+            while (noteIndex + 1 < std::size(kPhrase) && t >= kPhrase[noteIndex + 1].start - 0.03) ++noteIndex;
             const Note& note = kPhrase[noteIndex];
             double env = noteEnvelope(note, t);
             if (noteIndex > 0)
@@ -134,7 +126,8 @@ DemoClip makeDemoClip(const DemoClipSettings& settings)
             double f0 = std::exp(logF0) * (1.0 + vibratoDepth * std::sin(kTwoPi * 5.6 * t) + 0.002 * drift);
             for (int k = 0; k < 3; ++k)
                 formantHz[static_cast<std::size_t>(k)] +=
-                    vowelGlide * (kVowels[note.vowel].hz[static_cast<std::size_t>(k)] - formantHz[static_cast<std::size_t>(k)]);
+                    vowelGlide *
+                    (kVowels[note.vowel].hz[static_cast<std::size_t>(k)] - formantHz[static_cast<std::size_t>(k)]);
 
             phase += f0 / sr;
             phase -= std::floor(phase);
@@ -148,7 +141,8 @@ DemoClip makeDemoClip(const DemoClipSettings& settings)
                 for (int h = 1; h <= count; ++h) {
                     double f = h * f0, w = 0.04;
                     for (int k = 0; k < 3; ++k) {
-                        double d = (f - formantHz[static_cast<std::size_t>(k)]) / (0.5 * kVowels[note.vowel].bw[static_cast<std::size_t>(k)] + 0.08 * f0);
+                        double d = (f - formantHz[static_cast<std::size_t>(k)]) /
+                                   (0.5 * kVowels[note.vowel].bw[static_cast<std::size_t>(k)] + 0.08 * f0);
                         w += kVowels[note.vowel].gain[static_cast<std::size_t>(k)] / (1.0 + d * d);
                     }
                     // Above the formants the voice falls away steadily, as a real one does.
@@ -169,8 +163,7 @@ DemoClip makeDemoClip(const DemoClipSettings& settings)
         for (std::size_t i = 0; i < frames; ++i) {
             double t = static_cast<double>(i) / sr;
             double voiced = 0.0;
-            for (const Note& n : kPhrase)
-                voiced = std::max(voiced, noteEnvelope(n, t));
+            for (const Note& n : kPhrase) voiced = std::max(voiced, noteEnvelope(n, t));
             double level = 0.004 + 0.02 * (1.0 - voiced);
             centre[i] += level * band(rng.bipolar());
         }
@@ -195,7 +188,8 @@ DemoClip makeDemoClip(const DemoClipSettings& settings)
             double noise = rng.bipolar();
             double snare = 0.0;
             if (beatIndex % 2 == 1)
-                snare = (0.8 * snareBand(noise) + 0.3 * std::sin(kTwoPi * 190.0 * sinceBeat)) * std::exp(-sinceBeat / 0.12);
+                snare =
+                    (0.8 * snareBand(noise) + 0.3 * std::sin(kTwoPi * 190.0 * sinceBeat)) * std::exp(-sinceBeat / 0.12);
             else
                 snareBand(noise);
             double hat = hatFilter(rng.bipolar()) * std::exp(-sinceEighth / 0.025);
@@ -214,7 +208,8 @@ DemoClip makeDemoClip(const DemoClipSettings& settings)
                 continue;
             double since = t - clip.howlStartS;
             double db = std::min(-10.0, -70.0 + 6.0 * since);
-            double amp = std::pow(10.0, db / 20.0) * std::min(1.0, since / 0.5) * (1.0 + 0.1 * std::sin(kTwoPi * 0.9 * t));
+            double amp =
+                std::pow(10.0, db / 20.0) * std::min(1.0, since / 0.5) * (1.0 + 0.1 * std::sin(kTwoPi * 0.9 * t));
             phase += (clip.howlHz + 0.3 * std::sin(kTwoPi * 0.7 * t)) / sr;
             phase -= std::floor(phase);
             centre[i] += amp * std::sin(kTwoPi * phase);

@@ -14,8 +14,8 @@ struct DemoClipSettings {
 
 struct DemoClip {
     Audio audio;
-    double howlHz = 0.0;       // centre of the growing narrow howl
-    double howlStartS = 0.0;   // when it becomes audible
+    double howlHz = 0.0;     // centre of the growing narrow howl
+    double howlStartS = 0.0; // when it becomes audible
 };
 
 // A synthetic live-vocal microphone signal: a sung phrase (harmonics with

@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 static const char* const kDemoPreset = "Live vocals";
 static const std::vector<std::string> kDemoSettings = {"Feedback Reduction=100"};
 
-int runDemo(const std::vector<std::string>& argv)
-{
+int runDemo(const std::vector<std::string>& argv) {
     auto args = parseArgs(argv, {{"bundle"}, {"out-dir"}}, {}, {}, "demo");
     const fs::path outDir = args.get("out-dir", "out");
     std::error_code ec;
@@ -68,13 +67,13 @@ int runDemo(const std::vector<std::string>& argv)
         }
     }
 
-    std::printf("\ndemo clip  %s  (generated: %.1f s, %.0f Hz, %s; voice, breath, drum bleed, a howl growing from %.0f s)\n",
-                inPath.c_str(), seconds, clip.audio.sampleRate, clip.audio.channelCount() == 2 ? "stereo" : "mono",
-                clip.howlStartS);
+    std::printf(
+        "\ndemo clip  %s  (generated: %.1f s, %.0f Hz, %s; voice, breath, drum bleed, a howl growing from %.0f s)\n",
+        inPath.c_str(), seconds, clip.audio.sampleRate, clip.audio.channelCount() == 2 ? "stereo" : "mono",
+        clip.howlStartS);
     std::printf("rendered   %s\n", outPath.c_str());
     std::printf("settings   the factory preset \"%s\" (above), then", kDemoPreset);
-    for (const auto& s : kDemoSettings)
-        std::printf(" \"%s\"", s.c_str());
+    for (const auto& s : kDemoSettings) std::printf(" \"%s\"", s.c_str());
     std::printf("; the state in %s\n\n", statePath.c_str());
     std::printf("%-10s %10s %11s   %s\n", "", "peak", "RMS", "howl band");
     std::printf("%-10s %10s %11s   (%.0f Hz, last %.0f s)\n", "", "", "", clip.howlHz, bandTo - bandFrom);

@@ -59,8 +59,7 @@ const CommandHelp kCommands[] = {
                "      X,Y,shift,ctrl\n"},
 };
 
-std::string commandHelp(const std::string& name)
-{
+std::string commandHelp(const std::string& name) {
     for (const auto& c : kCommands)
         if (name == c.name)
             return std::string("usage: tamberly-host\n") + c.text;
@@ -73,19 +72,16 @@ std::string defaultBundlePath() { return TAMBERLY_DEFAULT_BUNDLE; }
 
 std::string versionText() { return std::string("tamberly-host ") + TAMBERLY_HOST_VERSION + "\n"; }
 
-std::string usageText()
-{
+std::string usageText() {
     std::string text = "usage: tamberly-host COMMAND [options]\n"
                        "       tamberly-host COMMAND --help | --version\n"
                        "\n"
                        "commands:\n";
-    for (const auto& c : kCommands)
-        text += c.text;
+    for (const auto& c : kCommands) text += c.text;
     return text + "\nThe default bundle is " + defaultBundlePath() + ".\n";
 }
 
-int runHost(int argc, char** argv)
-{
+int runHost(int argc, char** argv) {
     if (argc < 2) {
         std::fputs(usageText().c_str(), stderr);
         return 2;

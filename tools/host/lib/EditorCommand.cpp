@@ -26,23 +26,20 @@ struct Point {
     int32 flags = 0;
 };
 
-std::vector<std::string> split(const std::string& s, char sep)
-{
+std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> parts;
     std::stringstream ss(s);
-    for (std::string part; std::getline(ss, part, sep);)
-        parts.push_back(part);
+    for (std::string part; std::getline(ss, part, sep);) parts.push_back(part);
     return parts;
 }
 
-Point parsePoint(const std::string& text, const std::string& option, bool allowModifiers)
-{
+Point parsePoint(const std::string& text, const std::string& option, bool allowModifiers) {
     auto parts = split(text, ',');
     double x = 0, y = 0;
     if (parts.size() < 2 || !parseNumber(parts[0], x) || !parseNumber(parts[1], y) ||
         (!allowModifiers && parts.size() != 2))
         throw UsageError("editor: " + option + " needs X,Y in canvas units, got '" + text + "'");
-    Point p {static_cast<float>(x), static_cast<float>(y), 0};
+    Point p{static_cast<float>(x), static_cast<float>(y), 0};
     static const std::map<std::string, int32> kModifiers = {
         {"left", iplug::igraphics::kHeadlessLeft},       {"right", iplug::igraphics::kHeadlessRight},
         {"shift", iplug::igraphics::kHeadlessShift},     {"ctrl", iplug::igraphics::kHeadlessControl},
@@ -62,8 +59,7 @@ Point parsePoint(const std::string& text, const std::string& option, bool allowM
 // What the host received from one editor event: each parameter it changed,
 // with its last value, and how many values one gesture carried.
 void reportEdits(const std::string& event, const ComponentHandler& handler, std::size_t from,
-                 const PluginInstance& plugin)
-{
+                 const PluginInstance& plugin) {
     struct Edit {
         double value = 0;
         int values = 0;
@@ -97,8 +93,7 @@ void reportEdits(const std::string& event, const ComponentHandler& handler, std:
 }
 
 // Lets the plug-in's timers and the editor's redraw poll catch up.
-void settle(RunLoop& loop, IHeadlessEditor* editor)
-{
+void settle(RunLoop& loop, IHeadlessEditor* editor) {
     for (int i = 0; i < 3; ++i) {
         loop.advance(20.0);
         editor->tick();
@@ -107,11 +102,19 @@ void settle(RunLoop& loop, IHeadlessEditor* editor)
 
 } // namespace
 
-int runEditor(const std::vector<std::string>& argv)
-{
+int runEditor(const std::vector<std::string>& argv) {
     auto args = parseArgs(argv,
-                          {{"png"}, {"scale"}, {"param", true, true}, {"click", true, true}, {"drag", true, true},
-                           {"type", true, true}, {"move", true, true}, {"state-in"}, {"state-out"}, {"audio"}, {"bundle"}},
+                          {{"png"},
+                           {"scale"},
+                           {"param", true, true},
+                           {"click", true, true},
+                           {"drag", true, true},
+                           {"type", true, true},
+                           {"move", true, true},
+                           {"state-in"},
+                           {"state-out"},
+                           {"audio"},
+                           {"bundle"}},
                           {}, {}, "editor");
     if (!args.has("png"))
         throw UsageError("editor: --png FILE is required");
@@ -147,8 +150,7 @@ int runEditor(const std::vector<std::string>& argv)
     PluginInstance& plugin = *session.plugin;
     if (args.has("state-in"))
         applyStateFile(plugin, args.get("state-in"), stateIn);
-    for (const auto& s : resolveSettings(plugin, args.all("param")))
-        plugin.setParameter(s.param.id, s.normalized);
+    for (const auto& s : resolveSettings(plugin, args.all("param"))) plugin.setParameter(s.param.id, s.normalized);
 
     auto view = IPtr<IPlugView>::adopt(plugin.controller()->createView("editor"));
     if (!view)
@@ -158,15 +160,14 @@ int runEditor(const std::vector<std::string>& argv)
     struct Detach {
         IPlugView* view;
         IHeadlessEditor* editor = nullptr;
-        ~Detach()
-        {
+        ~Detach() {
             if (editor) {
                 editor->closeHeadless();
                 editor->release();
             }
             view->setFrame(nullptr);
         }
-    } detach {view.get()};
+    } detach{view.get()};
 
     void* obj = nullptr;
     if (view->queryInterface(IHeadlessEditor::iid, &obj) != kResultOk || !obj)
@@ -182,7 +183,8 @@ int runEditor(const std::vector<std::string>& argv)
     // Every event must land on the design canvas (the view's size at scale 1).
     ViewRect opened;
     view->getSize(&opened);
-    const float canvasW = static_cast<float>(opened.getWidth() / scale), canvasH = static_cast<float>(opened.getHeight() / scale);
+    const float canvasW = static_cast<float>(opened.getWidth() / scale),
+                canvasH = static_cast<float>(opened.getHeight() / scale);
     auto requireOnCanvas = [&](const Point& p, const std::string& option, const std::string& text) {
         if (!(p.x >= 0 && p.y >= 0 && p.x < canvasW && p.y < canvasH)) {
             char size[64];

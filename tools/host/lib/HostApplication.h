@@ -15,8 +15,7 @@ namespace tamberly::host {
 // playing the file in real time, and the same file always gives the same calls.
 class RunLoop final : public HostUnknown<Steinberg::Linux::IRunLoop> {
 public:
-    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
+    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override {
         return answer<Steinberg::Linux::IRunLoop>(iid, obj);
     }
     Steinberg::tresult registerEventHandler(Steinberg::Linux::IEventHandler* handler,

@@ -20,8 +20,7 @@ public:
 protected:
     // Answers FUnknown and each interface in the list by its ID.
     template <class First, class... Rest>
-    Steinberg::tresult answer(const Steinberg::TUID iid, void** obj)
-    {
+    Steinberg::tresult answer(const Steinberg::TUID iid, void** obj) {
         if (!obj)
             return Steinberg::kInvalidArgument;
         if (Steinberg::iidEqual(iid, Steinberg::FUnknown::iid) || Steinberg::iidEqual(iid, First::iid)) {
@@ -36,7 +35,7 @@ protected:
     }
 
 private:
-    std::atomic<Steinberg::uint32> refs_ {0};
+    std::atomic<Steinberg::uint32> refs_{0};
 };
 
 } // namespace tamberly::host

@@ -18,8 +18,7 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-std::string hexId(const FUID& id)
-{
+std::string hexId(const FUID& id) {
     std::string s;
     char buf[4];
     for (int i = 0; i < 16; ++i) {
@@ -33,8 +32,7 @@ std::string hexId(const FUID& id)
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
-std::string flagText(int32 flags)
-{
+std::string flagText(int32 flags) {
     std::string s;
     auto add = [&](const char* word) { s += (s.empty() ? "" : ",") + std::string(word); };
     if (flags & ParameterInfo::kCanAutomate)
@@ -54,8 +52,7 @@ std::string flagText(int32 flags)
     return s.empty() ? "-" : s;
 }
 
-std::string arrangementText(int32 channels)
-{
+std::string arrangementText(int32 channels) {
     if (channels == 1)
         return "mono";
     if (channels == 2)
@@ -63,13 +60,12 @@ std::string arrangementText(int32 channels)
     return std::to_string(channels) + " channels";
 }
 
-void printBuses(IComponent* component)
-{
+void printBuses(IComponent* component) {
     for (MediaType type : {kAudio, kEvent}) {
         for (BusDirection dir : {kInput, kOutput}) {
             int32 count = component->getBusCount(type, dir);
             for (int32 i = 0; i < count; ++i) {
-                BusInfo bus {};
+                BusInfo bus{};
                 if (component->getBusInfo(type, dir, i, bus) != kResultOk)
                     continue;
                 std::printf("  %-5s %-6s %d  %-12s %-7s %s%s\n", type == kAudio ? "audio" : "event",
@@ -83,8 +79,7 @@ void printBuses(IComponent* component)
 }
 
 
-std::string jsonString(const std::string& s)
-{
+std::string jsonString(const std::string& s) {
     std::string out = "\"";
     for (char ch : s) {
         const unsigned char c = static_cast<unsigned char>(ch);
@@ -102,8 +97,7 @@ std::string jsonString(const std::string& s)
     return out + "\"";
 }
 
-std::string jsonNumber(double v)
-{
+std::string jsonNumber(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.10g", v == 0.0 ? 0.0 : v);
     return buf;
@@ -111,40 +105,34 @@ std::string jsonNumber(double v)
 
 std::string plainNumber(double v) { return jsonNumber(v); }
 
-std::vector<std::string> flagWords(int32 flags)
-{
+std::vector<std::string> flagWords(int32 flags) {
     std::vector<std::string> words;
     const std::string text = flagText(flags);
     if (text == "-")
         return words;
     std::size_t b = 0;
-    for (std::size_t e; (e = text.find(',', b)) != std::string::npos; b = e + 1)
-        words.push_back(text.substr(b, e - b));
+    for (std::size_t e; (e = text.find(',', b)) != std::string::npos; b = e + 1) words.push_back(text.substr(b, e - b));
     words.push_back(text.substr(b));
     return words;
 }
 
 template <class T, class F>
-std::string jsonArray(const std::vector<T>& items, F each)
-{
+std::string jsonArray(const std::vector<T>& items, F each) {
     std::string out = "[";
-    for (std::size_t i = 0; i < items.size(); ++i)
-        out += (i ? ", " : "") + each(items[i]);
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + each(items[i]);
     return out + "]";
 }
 
 // A class's vendor: its own, else (as VST3 has it) the factory's.
-std::string classVendor(const ClassDescription& c, const PFactoryInfo& fi)
-{
+std::string classVendor(const ClassDescription& c, const PFactoryInfo& fi) {
     return c.vendor.empty() ? std::string(fi.vendor, strnlen(fi.vendor, sizeof fi.vendor)) : c.vendor;
 }
 
 std::string factoryField(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
-int printJson(Session& session, const std::string& bundle)
-{
+int printJson(Session& session, const std::string& bundle) {
     auto* factory = session.module->factory();
-    PFactoryInfo fi {};
+    PFactoryInfo fi{};
     factory->getFactoryInfo(&fi);
     PluginInstance& plugin = *session.plugin;
     std::string j = "{\n";
@@ -152,33 +140,42 @@ int printJson(Session& session, const std::string& bundle)
     j += "  \"module\": " + jsonString(session.module->libraryPath()) + ",\n";
     j += "  \"factory\": {\"vendor\": " + jsonString(factoryField(fi.vendor, sizeof fi.vendor)) +
          ", \"url\": " + jsonString(factoryField(fi.url, sizeof fi.url)) +
-         ", \"email\": " + jsonString(factoryField(fi.email, sizeof fi.email)) + ", \"flags\": " + std::to_string(fi.flags) +
-         ", \"classes\": " + std::to_string(factory->countClasses()) + "},\n";
-    j += "  \"classes\": " + jsonArray(listAudioClasses(factory), [&](const ClassDescription& c) {
-             return "{\"index\": " + std::to_string(c.index) + ", \"name\": " + jsonString(c.name) +
-                    ", \"category\": " + jsonString(c.category) + ", \"subcategories\": " + jsonString(c.subCategories) +
-                    ", \"version\": " + jsonString(c.version) + ", \"sdkVersion\": " + jsonString(c.sdkVersion) +
-                    ", \"vendor\": " + jsonString(classVendor(c, fi)) + ", \"classFlags\": " + std::to_string(c.classFlags) +
-                    ", \"classId\": " + jsonString(hexId(c.cid)) + ", \"cardinality\": " +
-                    (c.cardinality == PClassInfo::kManyInstances ? std::string("\"many\"") : std::to_string(c.cardinality)) +
-                    "}";
-         }) + ",\n";
+         ", \"email\": " + jsonString(factoryField(fi.email, sizeof fi.email)) +
+         ", \"flags\": " + std::to_string(fi.flags) + ", \"classes\": " + std::to_string(factory->countClasses()) +
+         "},\n";
+    j += "  \"classes\": " +
+         jsonArray(listAudioClasses(factory),
+                   [&](const ClassDescription& c) {
+                       return "{\"index\": " + std::to_string(c.index) + ", \"name\": " + jsonString(c.name) +
+                              ", \"category\": " + jsonString(c.category) +
+                              ", \"subcategories\": " + jsonString(c.subCategories) +
+                              ", \"version\": " + jsonString(c.version) +
+                              ", \"sdkVersion\": " + jsonString(c.sdkVersion) +
+                              ", \"vendor\": " + jsonString(classVendor(c, fi)) +
+                              ", \"classFlags\": " + std::to_string(c.classFlags) +
+                              ", \"classId\": " + jsonString(hexId(c.cid)) + ", \"cardinality\": " +
+                              (c.cardinality == PClassInfo::kManyInstances ? std::string("\"many\"")
+                                                                           : std::to_string(c.cardinality)) +
+                              "}";
+                   }) +
+         ",\n";
     j += "  \"singleComponent\": " + std::string(plugin.singleComponent() ? "true" : "false") + ",\n";
     j += "  \"latencySamples\": " + std::to_string(plugin.processor()->getLatencySamples()) + ",\n";
-    j += "  \"audio64\": " + std::string(plugin.processor()->canProcessSampleSize(kSample64) == kResultOk ? "true" : "false") + ",\n";
+    j += "  \"audio64\": " +
+         std::string(plugin.processor()->canProcessSampleSize(kSample64) == kResultOk ? "true" : "false") + ",\n";
     std::vector<std::string> buses;
     for (MediaType type : {kAudio, kEvent})
         for (BusDirection dir : {kInput, kOutput})
             for (int32 i = 0; i < plugin.component()->getBusCount(type, dir); ++i) {
-                BusInfo bus {};
+                BusInfo bus{};
                 if (plugin.component()->getBusInfo(type, dir, i, bus) != kResultOk)
                     continue;
-                buses.push_back("{\"media\": \"" + std::string(type == kAudio ? "audio" : "event") + "\", \"direction\": \"" +
-                                (dir == kInput ? "in" : "out") + "\", \"index\": " + std::to_string(i) +
-                                ", \"name\": " + jsonString(strings::toUtf8(bus.name, 128)) +
-                                ", \"channels\": " + std::to_string(bus.channelCount) +
-                                ", \"main\": " + (bus.busType == kMain ? "true" : "false") +
-                                ", \"activeByDefault\": " + (bus.flags & BusInfo::kDefaultActive ? "true" : "false") + "}");
+                buses.push_back(
+                    "{\"media\": \"" + std::string(type == kAudio ? "audio" : "event") + "\", \"direction\": \"" +
+                    (dir == kInput ? "in" : "out") + "\", \"index\": " + std::to_string(i) + ", \"name\": " +
+                    jsonString(strings::toUtf8(bus.name, 128)) + ", \"channels\": " + std::to_string(bus.channelCount) +
+                    ", \"main\": " + (bus.busType == kMain ? "true" : "false") +
+                    ", \"activeByDefault\": " + (bus.flags & BusInfo::kDefaultActive ? "true" : "false") + "}");
             }
     j += "  \"buses\": " + jsonArray(buses, [](const std::string& b) { return b; }) + ",\n";
     const auto params = plugin.parameters();
@@ -189,11 +186,12 @@ int printJson(Session& session, const std::string& bundle)
         j += "    {\"id\": " + std::to_string(p.id) + ", \"title\": " + jsonString(p.title) +
              ", \"shortTitle\": " + jsonString(p.shortTitle) + ", \"units\": " + jsonString(p.units) +
              ", \"unitForms\": " + jsonArray(unitForms(p.units), [](const UnitForm& f) { return jsonString(f.text); }) +
-             ", \"min\": " + jsonNumber(r.min) + ", \"max\": " + jsonNumber(r.max) + ", \"default\": " +
-             jsonNumber(r.defaultPlain) + ", \"defaultNormalized\": " + jsonNumber(p.defaultNormalized) +
+             ", \"min\": " + jsonNumber(r.min) + ", \"max\": " + jsonNumber(r.max) +
+             ", \"default\": " + jsonNumber(r.defaultPlain) +
+             ", \"defaultNormalized\": " + jsonNumber(p.defaultNormalized) +
              ", \"defaultText\": " + jsonString(plugin.valueText(p.id, p.defaultNormalized)) +
-             ", \"stepCount\": " + std::to_string(p.stepCount) + ", \"step\": " +
-             (p.stepCount > 0 ? jsonNumber(r.step) : std::string("null")) +
+             ", \"stepCount\": " + std::to_string(p.stepCount) +
+             ", \"step\": " + (p.stepCount > 0 ? jsonNumber(r.step) : std::string("null")) +
              ", \"choices\": " + jsonArray(r.choices, [](const std::string& c) { return jsonString(c); }) +
              ", \"flags\": " + jsonArray(flagWords(p.flags), [](const std::string& f) { return jsonString(f); }) + "}" +
              (i + 1 < params.size() ? ",\n" : "\n");
@@ -205,8 +203,7 @@ int printJson(Session& session, const std::string& bundle)
 
 } // namespace
 
-int runInfo(const std::vector<std::string>& argv)
-{
+int runInfo(const std::vector<std::string>& argv) {
     auto args = parseArgs(argv, {{"bundle"}, {"json", false}}, {}, {}, "info");
     const std::string bundle = args.get("bundle", defaultBundlePath());
     Session session(bundle);
@@ -214,13 +211,14 @@ int runInfo(const std::vector<std::string>& argv)
         return printJson(session, bundle);
     auto* factory = session.module->factory();
 
-    PFactoryInfo fi {};
+    PFactoryInfo fi{};
     factory->getFactoryInfo(&fi);
     const std::string email = factoryField(fi.email, sizeof fi.email);
     std::printf("bundle         %s\n", bundle.c_str());
     std::printf("module         %s\n", session.module->libraryPath().c_str());
     std::printf("factory        vendor %s, url %s, e-mail %s, flags %d%s\n",
-                quoted(factoryField(fi.vendor, sizeof fi.vendor)).c_str(), quoted(factoryField(fi.url, sizeof fi.url)).c_str(),
+                quoted(factoryField(fi.vendor, sizeof fi.vendor)).c_str(),
+                quoted(factoryField(fi.url, sizeof fi.url)).c_str(),
                 email.empty() ? "(none given)" : quoted(email).c_str(), fi.flags,
                 fi.flags & PFactoryInfo::kUnicode ? " (unicode)" : "");
     std::printf("classes        %d\n", factory->countClasses());
@@ -253,8 +251,7 @@ int runInfo(const std::vector<std::string>& argv)
 
     auto params = plugin.parameters();
     std::size_t bypassCount = 0;
-    for (const auto& p : params)
-        bypassCount += p.isBypass();
+    for (const auto& p : params) bypassCount += p.isBypass();
     std::printf("parameters     %zu", params.size());
     if (bypassCount)
         std::printf(" (%zu plus the host bypass)", params.size() - bypassCount);
@@ -273,7 +270,8 @@ int runInfo(const std::vector<std::string>& argv)
         if (p.stepCount > 0) {
             std::string choices;
             for (std::size_t i = 0; i < r.choices.size(); ++i)
-                choices += (i ? ", " : "") + plainNumber(r.min + static_cast<double>(i) * r.step) + " " + quoted(r.choices[i]);
+                choices +=
+                    (i ? ", " : "") + plainNumber(r.min + static_cast<double>(i) * r.step) + " " + quoted(r.choices[i]);
             std::printf("  %10s  choices %s\n", "", choices.c_str());
         }
     }
@@ -281,8 +279,7 @@ int runInfo(const std::vector<std::string>& argv)
         std::string s;
         for (const auto& p : params)
             if (unitForms(p.units).size() > 1 && s.find(p.units) == std::string::npos)
-                for (const auto& f : unitForms(p.units))
-                    s += (s.empty() ? "" : ", ") + f.text;
+                for (const auto& f : unitForms(p.units)) s += (s.empty() ? "" : ", ") + f.text;
         return s;
     }();
     if (!forms.empty())

@@ -14,8 +14,7 @@ namespace tamberly::host {
 
 using namespace Steinberg;
 
-tresult MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead)
-{
+tresult MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead) {
     if (numBytesRead)
         *numBytesRead = 0;
     if (numBytes < 0 || (!buffer && numBytes > 0))
@@ -29,8 +28,7 @@ tresult MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead)
     return kResultOk;
 }
 
-tresult MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritten)
-{
+tresult MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritten) {
     if (numBytesWritten)
         *numBytesWritten = 0;
     if (numBytes < 0 || (!buffer && numBytes > 0))
@@ -46,8 +44,7 @@ tresult MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritten
     return kResultOk;
 }
 
-tresult MemoryStream::seek(int64 pos, int32 mode, int64* result)
-{
+tresult MemoryStream::seek(int64 pos, int32 mode, int64* result) {
     int64 base = 0;
     switch (mode) {
     case IBStream::kIBSeekSet: base = 0; break;
@@ -67,16 +64,14 @@ tresult MemoryStream::seek(int64 pos, int32 mode, int64* result)
     return kResultOk;
 }
 
-tresult MemoryStream::tell(int64* pos)
-{
+tresult MemoryStream::tell(int64* pos) {
     if (!pos)
         return kInvalidArgument;
     *pos = static_cast<int64>(pos_);
     return kResultOk;
 }
 
-std::vector<char> readBinaryFile(const std::string& path)
-{
+std::vector<char> readBinaryFile(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         throw HostError("cannot read '" + path + "': " + std::strerror(errno));
@@ -92,8 +87,7 @@ std::vector<char> readBinaryFile(const std::string& path)
     return bytes;
 }
 
-void writeBinaryFile(const std::string& path, const std::vector<char>& bytes)
-{
+void writeBinaryFile(const std::string& path, const std::vector<char>& bytes) {
     std::string temp = path + ".partial-" + std::to_string(::getpid());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);

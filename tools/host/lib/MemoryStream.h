@@ -14,8 +14,7 @@ public:
     MemoryStream() = default;
     explicit MemoryStream(std::vector<char> bytes) : data_(std::move(bytes)) {}
 
-    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
+    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override {
         return answer<Steinberg::IBStream>(iid, obj);
     }
     Steinberg::tresult read(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override;

@@ -7,8 +7,7 @@ namespace tamberly::host {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-tresult AttributeList::queryInterface(const TUID iid, void** obj)
-{
+tresult AttributeList::queryInterface(const TUID iid, void** obj) {
     if (!obj)
         return kInvalidArgument;
     if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IAttributeList::iid)) {
@@ -20,24 +19,21 @@ tresult AttributeList::queryInterface(const TUID iid, void** obj)
     return kNoInterface;
 }
 
-uint32 AttributeList::release()
-{
+uint32 AttributeList::release() {
     uint32 left = --refs_;
     if (left == 0)
         delete this;
     return left;
 }
 
-tresult AttributeList::setInt(AttrID id, int64 value)
-{
+tresult AttributeList::setInt(AttrID id, int64 value) {
     if (!id)
         return kInvalidArgument;
     values_[id] = value;
     return kResultOk;
 }
 
-tresult AttributeList::getInt(AttrID id, int64& value)
-{
+tresult AttributeList::getInt(AttrID id, int64& value) {
     auto it = id ? values_.find(id) : values_.end();
     if (it == values_.end() || !std::holds_alternative<int64>(it->second))
         return kResultFalse;
@@ -45,16 +41,14 @@ tresult AttributeList::getInt(AttrID id, int64& value)
     return kResultOk;
 }
 
-tresult AttributeList::setFloat(AttrID id, double value)
-{
+tresult AttributeList::setFloat(AttrID id, double value) {
     if (!id)
         return kInvalidArgument;
     values_[id] = value;
     return kResultOk;
 }
 
-tresult AttributeList::getFloat(AttrID id, double& value)
-{
+tresult AttributeList::getFloat(AttrID id, double& value) {
     auto it = id ? values_.find(id) : values_.end();
     if (it == values_.end() || !std::holds_alternative<double>(it->second))
         return kResultFalse;
@@ -62,16 +56,14 @@ tresult AttributeList::getFloat(AttrID id, double& value)
     return kResultOk;
 }
 
-tresult AttributeList::setString(AttrID id, const TChar* string)
-{
+tresult AttributeList::setString(AttrID id, const TChar* string) {
     if (!id || !string)
         return kInvalidArgument;
     values_[id] = std::u16string(string);
     return kResultOk;
 }
 
-tresult AttributeList::getString(AttrID id, TChar* string, uint32 sizeInBytes)
-{
+tresult AttributeList::getString(AttrID id, TChar* string, uint32 sizeInBytes) {
     auto it = id ? values_.find(id) : values_.end();
     if (it == values_.end() || !std::holds_alternative<std::u16string>(it->second) || !string)
         return kResultFalse;
@@ -85,8 +77,7 @@ tresult AttributeList::getString(AttrID id, TChar* string, uint32 sizeInBytes)
     return kResultOk;
 }
 
-tresult AttributeList::setBinary(AttrID id, const void* data, uint32 sizeInBytes)
-{
+tresult AttributeList::setBinary(AttrID id, const void* data, uint32 sizeInBytes) {
     if (!id || (!data && sizeInBytes))
         return kInvalidArgument;
     const char* bytes = static_cast<const char*>(data);
@@ -94,8 +85,7 @@ tresult AttributeList::setBinary(AttrID id, const void* data, uint32 sizeInBytes
     return kResultOk;
 }
 
-tresult AttributeList::getBinary(AttrID id, const void*& data, uint32& sizeInBytes)
-{
+tresult AttributeList::getBinary(AttrID id, const void*& data, uint32& sizeInBytes) {
     auto it = id ? values_.find(id) : values_.end();
     if (it == values_.end() || !std::holds_alternative<std::vector<char>>(it->second))
         return kResultFalse;
@@ -108,8 +98,7 @@ tresult AttributeList::getBinary(AttrID id, const void*& data, uint32& sizeInByt
 Message::Message() : attributes_(new AttributeList) {}
 Message::~Message() { attributes_->release(); }
 
-tresult Message::queryInterface(const TUID iid, void** obj)
-{
+tresult Message::queryInterface(const TUID iid, void** obj) {
     if (!obj)
         return kInvalidArgument;
     if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IMessage::iid)) {
@@ -121,8 +110,7 @@ tresult Message::queryInterface(const TUID iid, void** obj)
     return kNoInterface;
 }
 
-uint32 Message::release()
-{
+uint32 Message::release() {
     uint32 left = --refs_;
     if (left == 0)
         delete this;

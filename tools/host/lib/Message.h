@@ -29,7 +29,7 @@ public:
 private:
     using Value = std::variant<Steinberg::int64, double, std::u16string, std::vector<char>>;
     std::map<std::string, Value> values_;
-    std::atomic<Steinberg::uint32> refs_ {1};
+    std::atomic<Steinberg::uint32> refs_{1};
 };
 
 class Message final : public Steinberg::Vst::IMessage {
@@ -47,7 +47,7 @@ private:
     ~Message();
     std::string id_;
     AttributeList* attributes_;
-    std::atomic<Steinberg::uint32> refs_ {1};
+    std::atomic<Steinberg::uint32> refs_{1};
 };
 
 } // namespace tamberly::host

@@ -11,8 +11,7 @@ namespace tamberly::host {
 
 namespace fs = std::filesystem;
 
-PluginModule::PluginModule(const std::string& bundleDir)
-{
+PluginModule::PluginModule(const std::string& bundleDir) {
     fs::path bundle(bundleDir);
     std::error_code ec;
     if (!fs::is_directory(bundle, ec))
@@ -55,8 +54,7 @@ PluginModule::PluginModule(const std::string& bundleDir)
 
 PluginModule::~PluginModule() { close(); }
 
-void PluginModule::close()
-{
+void PluginModule::close() {
     factory_.reset();
     if (handle_) {
         if (entered_) {

@@ -13,8 +13,7 @@ using namespace Steinberg;
 
 namespace {
 
-std::string trim(const std::string& s)
-{
+std::string trim(const std::string& s) {
     auto b = s.find_first_not_of(" \t");
     if (b == std::string::npos)
         return {};
@@ -22,8 +21,7 @@ std::string trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
-std::string lower(std::string s)
-{
+std::string lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -32,15 +30,13 @@ std::string lower(std::string s)
 
 bool sameText(const std::string& a, const std::string& b) { return lower(trim(a)) == lower(trim(b)); }
 
-std::string number(double v)
-{
+std::string number(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.10g", v == 0.0 ? 0.0 : v);
     return buf;
 }
 
-const ParamDescription& findParam(const std::vector<ParamDescription>& params, const std::string& name)
-{
+const ParamDescription& findParam(const std::vector<ParamDescription>& params, const std::string& name) {
     for (const auto& p : params)
         if (p.title == name)
             return p;
@@ -53,19 +49,16 @@ const ParamDescription& findParam(const std::vector<ParamDescription>& params, c
     throw HostError("unknown parameter '" + name + "' (run 'tamberly-host info' for the list)");
 }
 
-std::string formsText(const std::vector<UnitForm>& forms)
-{
+std::string formsText(const std::vector<UnitForm>& forms) {
     std::string s;
-    for (const auto& f : forms)
-        s += (s.empty() ? "" : ", ") + f.text;
+    for (const auto& f : forms) s += (s.empty() ? "" : ", ") + f.text;
     return s;
 }
 
 // A plain value from "NUMBER [UNIT]"; false when the text is not one.
 // Throws when the number is fine but the unit is not one of the parameter's.
 bool plainFromText(const std::string& value, const ParamDescription& p, const std::string& fail,
-                   const std::string& expected, double& plain, double& factor)
-{
+                   const std::string& expected, double& plain, double& factor) {
     factor = 1.0;
     double v = 0.0;
     const std::size_t used = scanNumber(value, v);
@@ -92,8 +85,7 @@ bool plainFromText(const std::string& value, const ParamDescription& p, const st
 
 } // namespace
 
-std::vector<UnitForm> unitForms(const std::string& units)
-{
+std::vector<UnitForm> unitForms(const std::string& units) {
     if (units == "Hz")
         return {{"Hz", 1.0}, {"kHz", 1000.0}};
     if (units == "kHz")
@@ -107,8 +99,7 @@ std::vector<UnitForm> unitForms(const std::string& units)
     return {{units, 1.0}};
 }
 
-ParamRange describeRange(const PluginInstance& plugin, const ParamDescription& p)
-{
+ParamRange describeRange(const PluginInstance& plugin, const ParamDescription& p) {
     auto* controller = plugin.controller();
     ParamRange r;
     const double lo = controller->normalizedParamToPlain(p.id, 0.0);
@@ -124,12 +115,10 @@ ParamRange describeRange(const PluginInstance& plugin, const ParamDescription& p
     return r;
 }
 
-std::string acceptedValues(const ParamDescription& p, const ParamRange& r)
-{
+std::string acceptedValues(const ParamDescription& p, const ParamRange& r) {
     if (p.stepCount > 0) {
         std::string choices;
-        for (const auto& t : r.choices)
-            choices += (choices.empty() ? "" : ", ") + ("\"" + t + "\"");
+        for (const auto& t : r.choices) choices += (choices.empty() ? "" : ", ") + ("\"" + t + "\"");
         return "one of " + choices + " (or " + number(r.min) + " to " + number(r.max) + ")";
     }
     const auto forms = unitForms(p.units);
@@ -138,8 +127,7 @@ std::string acceptedValues(const ParamDescription& p, const ParamRange& r)
 }
 
 ParamSetting resolveSetting(const PluginInstance& plugin, const std::vector<ParamDescription>& params,
-                            const std::string& item)
-{
+                            const std::string& item) {
     auto eq = item.find('=');
     if (eq == std::string::npos || trim(item.substr(0, eq)).empty())
         throw UsageError("--param needs NAME=VALUE, got '" + item + "'");
@@ -150,7 +138,7 @@ ParamSetting resolveSetting(const PluginInstance& plugin, const std::vector<Para
         throw HostError("parameter '" + p.title + "' cannot be set: the plug-in does not let a host automate it");
     auto* controller = plugin.controller();
 
-    ParamSetting setting {p, 0.0};
+    ParamSetting setting{p, 0.0};
     const ParamRange range = describeRange(plugin, p);
     const std::string fail = "bad value '" + value + "' for parameter '" + p.title + "': ";
     const std::string expected = "expected " + acceptedValues(p, range);
@@ -158,8 +146,8 @@ ParamSetting resolveSetting(const PluginInstance& plugin, const std::vector<Para
     if (p.stepCount > 0) {
         for (int32 i = 0; i <= p.stepCount; ++i) {
             const std::string& text = range.choices[static_cast<std::size_t>(i)];
-            if (!text.empty() && (sameText(value, text) || sameText(value, text + " " + p.units) ||
-                                  sameText(value, text + p.units))) {
+            if (!text.empty() &&
+                (sameText(value, text) || sameText(value, text + " " + p.units) || sameText(value, text + p.units))) {
                 setting.normalized = static_cast<double>(i) / p.stepCount;
                 return setting;
             }
@@ -176,8 +164,8 @@ ParamSetting resolveSetting(const PluginInstance& plugin, const std::vector<Para
             }
         }
         double plain = 0, factor = 1.0;
-        if (plainFromText(value, p, fail, expected, plain, factor) && plain >= range.min - 1e-9 && plain <= range.max + 1e-9 &&
-            std::abs(plain - std::round(plain)) < 1e-9) {
+        if (plainFromText(value, p, fail, expected, plain, factor) && plain >= range.min - 1e-9 &&
+            plain <= range.max + 1e-9 && std::abs(plain - std::round(plain)) < 1e-9) {
             setting.normalized = std::clamp(controller->plainParamToNormalized(p.id, std::round(plain)), 0.0, 1.0);
             return setting;
         }
@@ -198,19 +186,16 @@ ParamSetting resolveSetting(const PluginInstance& plugin, const std::vector<Para
     return setting;
 }
 
-std::vector<ParamSetting> resolveSettings(const PluginInstance& plugin, const std::vector<std::string>& items)
-{
+std::vector<ParamSetting> resolveSettings(const PluginInstance& plugin, const std::vector<std::string>& items) {
     std::vector<ParamSetting> settings;
     if (items.empty())
         return settings;
     auto params = plugin.parameters();
-    for (const auto& item : items)
-        settings.push_back(resolveSetting(plugin, params, item));
+    for (const auto& item : items) settings.push_back(resolveSetting(plugin, params, item));
     return settings;
 }
 
-void printChangedSettings(PluginInstance& plugin)
-{
+void printChangedSettings(PluginInstance& plugin) {
     for (const auto& p : plugin.parameters()) {
         const double value = plugin.controller()->getParamNormalized(p.id);
         if (std::abs(value - p.defaultNormalized) > 1e-9)

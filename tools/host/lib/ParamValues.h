@@ -26,8 +26,8 @@ std::vector<UnitForm> unitForms(const std::string& units);
 // What a host can know of one parameter in plain terms.
 struct ParamRange {
     double min = 0.0, max = 1.0, defaultPlain = 0.0;
-    double step = 0.0;                 // plain step of a stepped parameter, 0 when continuous
-    std::vector<std::string> choices;  // the value texts of a stepped parameter, one per step
+    double step = 0.0;                // plain step of a stepped parameter, 0 when continuous
+    std::vector<std::string> choices; // the value texts of a stepped parameter, one per step
 };
 ParamRange describeRange(const PluginInstance& plugin, const ParamDescription& param);
 

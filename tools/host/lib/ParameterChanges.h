@@ -11,8 +11,7 @@ namespace tamberly::host {
 class ParamValueQueue final : public HostUnknown<Steinberg::Vst::IParamValueQueue> {
 public:
     explicit ParamValueQueue(Steinberg::Vst::ParamID id) : id_(id) {}
-    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
+    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override {
         return answer<Steinberg::Vst::IParamValueQueue>(iid, obj);
     }
     Steinberg::Vst::ParamID getParameterId() override { return id_; }
@@ -34,8 +33,7 @@ private:
 // The parameter changes of one block (host to plug-in, or plug-in to host).
 class ParameterChanges final : public HostUnknown<Steinberg::Vst::IParameterChanges> {
 public:
-    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
+    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override {
         return answer<Steinberg::Vst::IParameterChanges>(iid, obj);
     }
     Steinberg::int32 getParameterCount() override { return static_cast<Steinberg::int32>(queues_.size()); }

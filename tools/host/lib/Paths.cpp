@@ -10,8 +10,7 @@ namespace tamberly::host {
 
 namespace fs = std::filesystem;
 
-bool samePath(const std::string& a, const std::string& b)
-{
+bool samePath(const std::string& a, const std::string& b) {
     if (isStdStream(a) || isStdStream(b))
         return false;
     std::error_code ec;
@@ -20,8 +19,7 @@ bool samePath(const std::string& a, const std::string& b)
     return fs::weakly_canonical(fs::absolute(a, ec), ec) == fs::weakly_canonical(fs::absolute(b, ec), ec);
 }
 
-void requireWritableFolder(const std::string& path)
-{
+void requireWritableFolder(const std::string& path) {
     if (isStdStream(path))
         return;
     fs::path folder = fs::absolute(fs::path(path)).parent_path();
@@ -32,8 +30,7 @@ void requireWritableFolder(const std::string& path)
         throw HostError("cannot write '" + path + "': the folder " + folder.string() + " is not writable");
 }
 
-std::string plainError(int errnum)
-{
+std::string plainError(int errnum) {
     std::string text = std::strerror(errnum);
     if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] < 'A' || text[1] > 'Z'))
         text[0] = static_cast<char>(text[0] - 'A' + 'a');

@@ -13,14 +13,12 @@ class PlugFrame final : public HostUnknown<Steinberg::IPlugFrame> {
 public:
     explicit PlugFrame(RunLoop& runLoop) : runLoop_(runLoop) {}
 
-    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
+    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override {
         if (obj && Steinberg::iidEqual(iid, Steinberg::Linux::IRunLoop::iid))
             return runLoop_.queryInterface(iid, obj);
         return answer<Steinberg::IPlugFrame>(iid, obj);
     }
-    Steinberg::tresult resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override
-    {
+    Steinberg::tresult resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override {
         if (!view || !newSize)
             return Steinberg::kInvalidArgument;
         ++resizeRequests_;

@@ -14,16 +14,15 @@ namespace tamberly::host {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-std::vector<ClassDescription> listAudioClasses(IPluginFactory* factory)
-{
+std::vector<ClassDescription> listAudioClasses(IPluginFactory* factory) {
     std::vector<ClassDescription> classes;
     auto factory2 = IPtr<IPluginFactory2>::query(factory);
     const int32 count = factory->countClasses();
     for (int32 i = 0; i < count; ++i) {
         ClassDescription d;
         d.index = i;
-        PClassInfo2 info2 {};
-        PClassInfo info {};
+        PClassInfo2 info2{};
+        PClassInfo info{};
         if (factory2 && factory2->getClassInfo2(i, &info2) == kResultOk) {
             d.hasInfo2 = true;
             d.cid = FUID::fromTUID(info2.cid);
@@ -51,8 +50,7 @@ std::vector<ClassDescription> listAudioClasses(IPluginFactory* factory)
 
 PluginInstance::PluginInstance(PluginModule& module, const ClassDescription& cls, HostApplication& host,
                                ComponentHandler& handler)
-    : module_(module), host_(host), handler_(handler)
-{
+    : module_(module), host_(host), handler_(handler) {
     // A failure half-way must still terminate what was initialised.
     try {
         create(cls);
@@ -62,8 +60,7 @@ PluginInstance::PluginInstance(PluginModule& module, const ClassDescription& cls
     }
 }
 
-void PluginInstance::create(const ClassDescription& cls)
-{
+void PluginInstance::create(const ClassDescription& cls) {
     IPluginFactory* factory = module_.factory();
     void* obj = nullptr;
     if (factory->createInstance(cls.cid.bytes(), IComponent::iid, &obj) != kResultOk || !obj)
@@ -82,7 +79,7 @@ void PluginInstance::create(const ClassDescription& cls)
     if (!controller_) {
         // A separate controller: make it from the class ID the component names and connect the two.
         singleComponent_ = false;
-        TUID controllerCid {};
+        TUID controllerCid{};
         if (component_->getControllerClassId(controllerCid) != kResultOk)
             throw HostError("'" + cls.name + "' names no edit controller");
         obj = nullptr;
@@ -110,8 +107,7 @@ void PluginInstance::create(const ClassDescription& cls)
 
 PluginInstance::~PluginInstance() { teardown(); }
 
-void PluginInstance::teardown()
-{
+void PluginInstance::teardown() {
     if (processing_)
         processor_->setProcessing(false);
     processing_ = false;
@@ -138,12 +134,11 @@ void PluginInstance::teardown()
     component_.reset();
 }
 
-std::vector<ParamDescription> PluginInstance::parameters() const
-{
+std::vector<ParamDescription> PluginInstance::parameters() const {
     std::vector<ParamDescription> params;
     const int32 count = controller_->getParameterCount();
     for (int32 i = 0; i < count; ++i) {
-        ParameterInfo info {};
+        ParameterInfo info{};
         if (controller_->getParameterInfo(i, info) != kResultOk)
             continue;
         ParamDescription d;
@@ -160,16 +155,14 @@ std::vector<ParamDescription> PluginInstance::parameters() const
     return params;
 }
 
-std::string PluginInstance::valueText(ParamID id, double normalized) const
-{
-    String128 text {};
+std::string PluginInstance::valueText(ParamID id, double normalized) const {
+    String128 text{};
     if (controller_->getParamStringByValue(id, normalized, text) != kResultOk)
         return {};
     return strings::toUtf8(text, 128);
 }
 
-void PluginInstance::configure(int channels, double sampleRate, int maxBlock, int32 processMode, bool doublePrecision)
-{
+void PluginInstance::configure(int channels, double sampleRate, int maxBlock, int32 processMode, bool doublePrecision) {
     SpeakerArrangement arr = channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo;
     SpeakerArrangement in = arr, out = arr;
     int32 inputs = component_->getBusCount(kAudio, kInput);
@@ -183,18 +176,18 @@ void PluginInstance::configure(int channels, double sampleRate, int maxBlock, in
     const int32 sampleSize = doublePrecision ? kSample64 : kSample32;
     if (processor_->canProcessSampleSize(sampleSize) != kResultOk)
         throw HostError(std::string("the plug-in cannot process ") + (doublePrecision ? "64" : "32") + "-bit audio");
-    ProcessSetup setup {processMode, sampleSize, maxBlock, sampleRate};
+    ProcessSetup setup{processMode, sampleSize, maxBlock, sampleRate};
     if (processor_->setupProcessing(setup) != kResultOk)
         throw HostError("the plug-in refused the processing setup");
     channels_ = channels;
     processMode_ = processMode;
     double_ = doublePrecision;
-    in64_.assign(static_cast<std::size_t>(channels), std::vector<double>(static_cast<std::size_t>(std::max(1, maxBlock))));
+    in64_.assign(static_cast<std::size_t>(channels),
+                 std::vector<double>(static_cast<std::size_t>(std::max(1, maxBlock))));
     out64_ = in64_;
 }
 
-void PluginInstance::setActive(bool on)
-{
+void PluginInstance::setActive(bool on) {
     if (on == active_)
         return;
     if (component_->setActive(on) != kResultOk && on)
@@ -202,8 +195,7 @@ void PluginInstance::setActive(bool on)
     active_ = on;
 }
 
-void PluginInstance::setProcessing(bool on)
-{
+void PluginInstance::setProcessing(bool on) {
     if (on == processing_)
         return;
     // Some plug-ins answer kNotImplemented here; that is not an error.
@@ -213,8 +205,7 @@ void PluginInstance::setProcessing(bool on)
     processing_ = on;
 }
 
-void PluginInstance::setParameter(ParamID id, double normalized)
-{
+void PluginInstance::setParameter(ParamID id, double normalized) {
     // Edits the plug-in reported before (a preset it applied) go first, so
     // this value is the one the processor keeps.
     handler_.takePending(inChanges_);
@@ -222,8 +213,7 @@ void PluginInstance::setParameter(ParamID id, double normalized)
     inChanges_.add(id, 0, normalized);
 }
 
-void PluginInstance::process(const float* const* in, float* const* out, int frames, ProcessContext& context)
-{
+void PluginInstance::process(const float* const* in, float* const* out, int frames, ProcessContext& context) {
     handler_.takePending(inChanges_);
 
     // The plug-in gets its own copy of the input: it must not be able to change the caller's audio.
@@ -252,8 +242,7 @@ void PluginInstance::process(const float* const* in, float* const* out, int fram
                 i64.resize(static_cast<std::size_t>(frames));
                 o64.resize(static_cast<std::size_t>(frames));
             }
-            for (int i = 0; i < frames; ++i)
-                i64[static_cast<std::size_t>(i)] = in[c][i];
+            for (int i = 0; i < frames; ++i) i64[static_cast<std::size_t>(i)] = in[c][i];
             inPtrs64[c] = i64.data();
             outPtrs64[c] = o64.data();
         }
@@ -283,8 +272,7 @@ void PluginInstance::process(const float* const* in, float* const* out, int fram
         throw HostError("the plug-in's process call failed (result " + std::to_string(r) + ")");
 }
 
-void PluginInstance::setChannelContext(const std::string& name, int64 index, uint32 argbColour)
-{
+void PluginInstance::setChannelContext(const std::string& name, int64 index, uint32 argbColour) {
     auto listener = IPtr<ChannelContext::IInfoListener>::query(controller_.get());
     if (!listener)
         return;
@@ -292,22 +280,21 @@ void PluginInstance::setChannelContext(const std::string& name, int64 index, uin
     std::vector<char16> name16(name.size() + 1, 0);
     strings::toUtf16(name, name16.data(), static_cast<int>(name16.size()));
     attrs->setString(ChannelContext::kChannelNameKey, name16.data());
-    attrs->setInt(ChannelContext::kChannelNameLengthKey, static_cast<int64>(std::char_traits<char16>::length(name16.data())));
+    attrs->setInt(ChannelContext::kChannelNameLengthKey,
+                  static_cast<int64>(std::char_traits<char16>::length(name16.data())));
     attrs->setInt(ChannelContext::kChannelIndexKey, index);
     attrs->setInt(ChannelContext::kChannelColorKey, static_cast<int64>(argbColour));
     listener->setChannelContextInfos(attrs.get());
 }
 
-std::vector<char> PluginInstance::getState() const
-{
+std::vector<char> PluginInstance::getState() const {
     MemoryStream stream;
     if (component_->getState(&stream) != kResultOk)
         throw HostError("the plug-in could not save its state");
     return stream.bytes();
 }
 
-void PluginInstance::setState(const std::vector<char>& bytes)
-{
+void PluginInstance::setState(const std::vector<char>& bytes) {
     MemoryStream stream(bytes);
     if (component_->setState(&stream) != kResultOk)
         throw HostError("the plug-in refused the state");

@@ -44,8 +44,7 @@ std::vector<ClassDescription> listAudioClasses(Steinberg::IPluginFactory* factor
 // undoes whatever steps were reached, in reverse order.
 class PluginInstance {
 public:
-    PluginInstance(PluginModule& module, const ClassDescription& cls, HostApplication& host,
-                   ComponentHandler& handler);
+    PluginInstance(PluginModule& module, const ClassDescription& cls, HostApplication& host, ComponentHandler& handler);
     ~PluginInstance();
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;

@@ -15,17 +15,15 @@ namespace tamberly::host {
 
 namespace {
 
-bool contains(const std::vector<std::string>& names, const std::string& name)
-{
+bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 } // namespace
 
-int runPreset(const std::vector<std::string>& argv)
-{
-    auto args = parseArgs(argv, {{"state-in"}, {"state-out"}, {"force", false}, {"bundle"}}, {"ACTION (list, save, load or delete)"}, {"NAME"},
-                          "preset");
+int runPreset(const std::vector<std::string>& argv) {
+    auto args = parseArgs(argv, {{"state-in"}, {"state-out"}, {"force", false}, {"bundle"}},
+                          {"ACTION (list, save, load or delete)"}, {"NAME"}, "preset");
     const std::string action = args.positionals[0];
     const std::string name = args.positionals.size() > 1 ? args.positionals[1] : std::string();
     if (action != "save" && action != "load" && action != "list" && action != "delete")
@@ -52,10 +50,8 @@ int runPreset(const std::vector<std::string>& argv)
 
     if (action == "list") {
         const PresetNames names = listPresets(plugin);
-        for (const auto& n : names.factory)
-            std::printf("factory  %s\n", n.c_str());
-        for (const auto& n : names.user)
-            std::printf("user     %s\n", n.c_str());
+        for (const auto& n : names.factory) std::printf("factory  %s\n", n.c_str());
+        for (const auto& n : names.user) std::printf("user     %s\n", n.c_str());
         return 0;
     }
     if (action == "save") {

@@ -14,29 +14,25 @@ namespace presetmsg = brackmoore::plugin::presetmsg;
 
 namespace {
 
-std::string stringAttribute(IAttributeList* attrs, const std::string& key)
-{
+std::string stringAttribute(IAttributeList* attrs, const std::string& key) {
     std::vector<char16> buffer(4097, 0);
     if (attrs->getString(key.c_str(), buffer.data(), static_cast<uint32>(buffer.size() * sizeof(char16))) != kResultOk)
         return {};
     return strings::toUtf8(buffer.data(), static_cast<int>(buffer.size()));
 }
 
-std::vector<std::string> names(IAttributeList* attrs, const char* countKey, const char* prefix)
-{
+std::vector<std::string> names(IAttributeList* attrs, const char* countKey, const char* prefix) {
     int64 count = 0;
     attrs->getInt(countKey, count);
     std::vector<std::string> out;
-    for (int64 i = 0; i < count; ++i)
-        out.push_back(stringAttribute(attrs, prefix + std::to_string(i)));
+    for (int64 i = 0; i < count; ++i) out.push_back(stringAttribute(attrs, prefix + std::to_string(i)));
     return out;
 }
 
 // Sends one preset message; returns it (its attributes hold the answer).
 // `doing` names the operation for the message of a refusal ("could not save").
 IPtr<IMessage> send(PluginInstance& plugin, const char* id, const std::string& name, const std::string& doing,
-                    int64 replace = -1)
-{
+                    int64 replace = -1) {
     auto point = IPtr<IConnectionPoint>::query(plugin.component());
     if (!point)
         throw HostError("preset: the plug-in offers no presets to the host (it has no connection point)");
@@ -60,8 +56,7 @@ IPtr<IMessage> send(PluginInstance& plugin, const char* id, const std::string& n
 
 } // namespace
 
-PresetNames listPresets(PluginInstance& plugin)
-{
+PresetNames listPresets(PluginInstance& plugin) {
     auto message = send(plugin, presetmsg::kList, {}, "could not list");
     PresetNames list;
     list.user = names(message->getAttributes(), presetmsg::kCount, presetmsg::kListItemPrefix);
@@ -69,26 +64,22 @@ PresetNames listPresets(PluginInstance& plugin)
     return list;
 }
 
-bool loadPreset(PluginInstance& plugin, const std::string& name)
-{
+bool loadPreset(PluginInstance& plugin, const std::string& name) {
     auto message = send(plugin, presetmsg::kLoad, name, "could not load");
     int64 factory = 0;
     message->getAttributes()->getInt(presetmsg::kFactory, factory);
     return factory == 1;
 }
 
-void savePreset(PluginInstance& plugin, const std::string& name, bool replace)
-{
+void savePreset(PluginInstance& plugin, const std::string& name, bool replace) {
     send(plugin, presetmsg::kSave, name, "could not save", replace ? 1 : 0);
 }
 
-void deletePreset(PluginInstance& plugin, const std::string& name)
-{
+void deletePreset(PluginInstance& plugin, const std::string& name) {
     send(plugin, presetmsg::kDelete, name, "could not delete");
 }
 
-std::string storedPresetName(const std::string& name)
-{
+std::string storedPresetName(const std::string& name) {
     std::string stored = name;
     for (char& c : stored)
         if (c == '\n' || c == '\r')

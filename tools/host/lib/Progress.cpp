@@ -8,12 +8,10 @@ namespace tamberly::host {
 using Clock = std::chrono::steady_clock;
 
 ProgressMeter::ProgressMeter(std::FILE* out, bool terminal, double sampleRate, std::uint64_t totalFrames)
-    : out_(out), terminal_(terminal), sampleRate_(sampleRate), total_(totalFrames), start_(Clock::now()), last_(start_)
-{
-}
+    : out_(out), terminal_(terminal), sampleRate_(sampleRate), total_(totalFrames), start_(Clock::now()),
+      last_(start_) {}
 
-std::string ProgressMeter::clock(double seconds)
-{
+std::string ProgressMeter::clock(double seconds) {
     const long long s = std::llround(std::max(0.0, seconds));
     char buf[32];
     if (s >= 3600)
@@ -23,13 +21,13 @@ std::string ProgressMeter::clock(double seconds)
     return buf;
 }
 
-std::string ProgressMeter::line(std::uint64_t done, std::uint64_t total, double elapsed) const
-{
+std::string ProgressMeter::line(std::uint64_t done, std::uint64_t total, double elapsed) const {
     const double audio = static_cast<double>(done) / sampleRate_;
     const double speed = elapsed > 0.0 ? audio / elapsed : 0.0;
     char buf[160];
     if (total > 0) {
-        const double left = speed > 0.0 ? static_cast<double>(total - std::min(done, total)) / sampleRate_ / speed : 0.0;
+        const double left =
+            speed > 0.0 ? static_cast<double>(total - std::min(done, total)) / sampleRate_ / speed : 0.0;
         std::snprintf(buf, sizeof buf, "rendering %3d%%  %.1fx real time  %s left",
                       static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)), speed,
                       clock(left).c_str());
@@ -39,8 +37,7 @@ std::string ProgressMeter::line(std::uint64_t done, std::uint64_t total, double 
     return buf;
 }
 
-void ProgressMeter::update(std::uint64_t done, std::uint64_t total)
-{
+void ProgressMeter::update(std::uint64_t done, std::uint64_t total) {
     const auto now = Clock::now();
     if (now - last_ < std::chrono::seconds(1))
         return;
@@ -55,8 +52,7 @@ void ProgressMeter::update(std::uint64_t done, std::uint64_t total)
     printed_ = true;
 }
 
-void ProgressMeter::finish(std::uint64_t done, bool force)
-{
+void ProgressMeter::finish(std::uint64_t done, bool force) {
     if (!printed_ && !force)
         return;
     const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();

@@ -15,12 +15,12 @@ struct RenderRequest {
     std::vector<std::string> params; // "NAME=VALUE"
     int blockSize = 512;
     std::string stateIn, stateOut;
-    std::string preset;              // applied after the state, before the params
-    std::string bits;                // "16", "24", "32f"; empty for the format's default
+    std::string preset; // applied after the state, before the params
+    std::string bits;   // "16", "24", "32f"; empty for the format's default
     std::string bundle;
-    bool quiet = false;              // no progress at all
-    bool progress = false;           // progress even when stderr is no terminal
-    bool doublePrecision = false;    // hand the plug-in 64-bit buffers
+    bool quiet = false;           // no progress at all
+    bool progress = false;        // progress even when stderr is no terminal
+    bool doublePrecision = false; // hand the plug-in 64-bit buffers
     // Called once the state, the preset and the params are applied, before the first block.
     std::function<void(PluginInstance&)> onReady;
 };

@@ -18,12 +18,12 @@ namespace tamberly::host {
 
 namespace fs = std::filesystem;
 
-RenderResult renderFile(const RenderRequest& request)
-{
+RenderResult renderFile(const RenderRequest& request) {
     if (samePath(request.input, request.output))
         throw HostError("the output '" + request.output + "' is the input file; choose another output");
     for (const auto* state : {&request.stateIn, &request.stateOut})
-        if (!state->empty() && (samePath(*state, request.input) || (state == &request.stateOut && samePath(*state, request.output))))
+        if (!state->empty() &&
+            (samePath(*state, request.input) || (state == &request.stateOut && samePath(*state, request.output))))
             throw HostError("the state file '" + *state + "' is one of the sound files");
     if (request.blockSize < 1 || request.blockSize > 65536)
         throw UsageError("render: --block must be from 1 to 65536");
@@ -39,7 +39,8 @@ RenderResult renderFile(const RenderRequest& request)
     const std::string inputName = isStdStream(request.input) ? "standard input" : "'" + request.input + "'";
     const int nch = reader.channels();
     if (nch != 1 && nch != 2)
-        throw HostError(inputName + " has " + std::to_string(nch) + " channels; tamberly-host renders mono or stereo files");
+        throw HostError(inputName + " has " + std::to_string(nch) +
+                        " channels; tamberly-host renders mono or stereo files");
     if (reader.sampleRate() <= 0)
         throw HostError(inputName + " has no valid sample rate");
 
@@ -58,8 +59,7 @@ RenderResult renderFile(const RenderRequest& request)
         applyStateFile(plugin, request.stateIn, stateIn);
     if (!request.preset.empty())
         loadPreset(plugin, request.preset);
-    for (const auto& s : settings)
-        plugin.setParameter(s.param.id, s.normalized);
+    for (const auto& s : settings) plugin.setParameter(s.param.id, s.normalized);
     if (request.onReady)
         request.onReady(plugin);
 
@@ -120,11 +120,18 @@ RenderResult renderFile(const RenderRequest& request)
     return result;
 }
 
-int runRender(const std::vector<std::string>& argv)
-{
+int runRender(const std::vector<std::string>& argv) {
     auto args = parseArgs(argv,
-                          {{"param", true, true}, {"block"}, {"state-in"}, {"state-out"}, {"preset"}, {"bits"},
-                           {"quiet", false}, {"progress", false}, {"double", false}, {"bundle"}},
+                          {{"param", true, true},
+                           {"block"},
+                           {"state-in"},
+                           {"state-out"},
+                           {"preset"},
+                           {"bits"},
+                           {"quiet", false},
+                           {"progress", false},
+                           {"double", false},
+                           {"bundle"}},
                           {"IN (the input sound file)", "OUT (the output sound file)"}, {}, "render");
     RenderRequest request;
     request.input = args.positionals[0];

@@ -11,8 +11,7 @@ namespace tamberly::host {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-Session::Session(const std::string& bundleDir)
-{
+Session::Session(const std::string& bundleDir) {
     module = std::make_unique<PluginModule>(bundleDir);
     auto classes = listAudioClasses(module->factory());
     if (classes.empty())
@@ -21,8 +20,7 @@ Session::Session(const std::string& bundleDir)
     plugin = std::make_unique<PluginInstance>(*module, cls, host, handler);
 }
 
-Session::~Session()
-{
+Session::~Session() {
     plugin.reset();
     if (host.outstandingRefs() || handler.outstandingRefs() || host.runLoop().outstandingRefs())
         std::fprintf(stderr, "tamberly-host: warning: the plug-in still holds host objects after it was terminated\n");
@@ -31,20 +29,19 @@ Session::~Session()
     module.reset();
 }
 
-void applyStateFile(PluginInstance& plugin, const std::string& path, const std::vector<char>& bytes)
-{
+void applyStateFile(PluginInstance& plugin, const std::string& path, const std::vector<char>& bytes) {
     if (bytes.empty())
         throw HostError("the state file '" + path + "' is empty");
     try {
         plugin.setState(bytes);
     } catch (const HostError&) {
-        throw HostError("the plug-in refused the state in '" + path + "': it is not a state of this plug-in, or it is damaged");
+        throw HostError("the plug-in refused the state in '" + path +
+                        "': it is not a state of this plug-in, or it is damaged");
     }
 }
 
 std::uint64_t renderStream(PluginInstance& plugin, RunLoop& runLoop, int nch, double sampleRate,
-                           const AudioStream& stream, const RenderOptions& options)
-{
+                           const AudioStream& stream, const RenderOptions& options) {
     // A plug-in that reports latency is fed that many extra frames of silence
     // and its first that many output frames are dropped, so the result lines
     // up with the input.
@@ -61,7 +58,7 @@ std::uint64_t renderStream(PluginInstance& plugin, RunLoop& runLoop, int nch, do
         out[c] = outBuf[static_cast<std::size_t>(c)].data();
     }
 
-    ProcessContext context {};
+    ProcessContext context{};
     context.sampleRate = sampleRate;
     context.tempo = 120.0;
     context.timeSigNumerator = 4;
@@ -74,9 +71,9 @@ std::uint64_t renderStream(PluginInstance& plugin, RunLoop& runLoop, int nch, do
         context.continousTimeSamples = static_cast<TSamples>(pos);
         context.projectTimeMusic = static_cast<double>(pos) / sampleRate * context.tempo / 60.0;
         context.barPositionMusic = 4.0 * static_cast<double>(static_cast<long long>(context.projectTimeMusic / 4.0));
-        context.systemTime = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
+        context.systemTime =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
     };
 
     // A parameter flush first, as hosts do when they start: no audio, only the queued changes.
@@ -93,8 +90,7 @@ std::uint64_t renderStream(PluginInstance& plugin, RunLoop& runLoop, int nch, do
             if (frames == 0)
                 break;
             tail -= frames;
-            for (auto& ch : inBuf)
-                std::fill(ch.begin(), ch.begin() + static_cast<std::ptrdiff_t>(frames), 0.0f);
+            for (auto& ch : inBuf) std::fill(ch.begin(), ch.begin() + static_cast<std::ptrdiff_t>(frames), 0.0f);
         } else {
             done += frames;
         }
@@ -108,8 +104,7 @@ std::uint64_t renderStream(PluginInstance& plugin, RunLoop& runLoop, int nch, do
         skip -= dropped;
         if (frames > dropped) {
             const float* rendered[2] = {};
-            for (int c = 0; c < nch; ++c)
-                rendered[c] = out[c] + dropped;
+            for (int c = 0; c < nch; ++c) rendered[c] = out[c] + dropped;
             stream.push(rendered, frames - dropped);
         }
         if (options.progress && !inputEnded)
@@ -118,14 +113,12 @@ std::uint64_t renderStream(PluginInstance& plugin, RunLoop& runLoop, int nch, do
     return done;
 }
 
-Audio renderThrough(PluginInstance& plugin, RunLoop& runLoop, const Audio& input, const RenderOptions& options)
-{
+Audio renderThrough(PluginInstance& plugin, RunLoop& runLoop, const Audio& input, const RenderOptions& options) {
     const int nch = input.channelCount();
     Audio output;
     output.sampleRate = input.sampleRate;
     output.channels.assign(static_cast<std::size_t>(nch), {});
-    for (auto& ch : output.channels)
-        ch.reserve(input.frames());
+    for (auto& ch : output.channels) ch.reserve(input.frames());
     std::size_t read = 0;
     AudioStream stream;
     stream.pull = [&](float* const* channels, std::size_t frames) {

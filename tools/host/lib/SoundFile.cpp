@@ -25,8 +25,7 @@ namespace {
 
 SNDFILE* sf(void* p) { return static_cast<SNDFILE*>(p); }
 
-std::string lowerExtension(const std::string& path)
-{
+std::string lowerExtension(const std::string& path) {
     std::string ext = fs::path(path).extension().string();
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z')
@@ -35,24 +34,21 @@ std::string lowerExtension(const std::string& path)
 }
 
 // libsndfile's reason in plain words: no "System error :" and no full stop.
-std::string sndfileReason(SNDFILE* file)
-{
+std::string sndfileReason(SNDFILE* file) {
     if (!file && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT)
         return "it is not a sound file in a format libsndfile reads";
     std::string text = sf_strerror(file);
     const std::string prefix = "System error : ";
     if (text.compare(0, prefix.size(), prefix) == 0)
         text = text.substr(prefix.size());
-    while (!text.empty() && (text.back() == '.' || text.back() == '\n'))
-        text.pop_back();
+    while (!text.empty() && (text.back() == '.' || text.back() == '\n')) text.pop_back();
     if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] < 'A' || text[1] > 'Z'))
         text[0] = static_cast<char>(text[0] - 'A' + 'a');
     return text;
 }
 
 // Why a new file at path cannot be made, in plain words.
-std::string whyNotCreated(const std::string& path, int errnum)
-{
+std::string whyNotCreated(const std::string& path, int errnum) {
     const fs::path folder = fs::absolute(fs::path(path)).parent_path();
     std::error_code ec;
     if (errnum == ENOENT && fs::is_directory(folder, ec))
@@ -64,43 +60,36 @@ std::string whyNotCreated(const std::string& path, int errnum)
 char gTemp[4096];
 volatile std::sig_atomic_t gHaveTemp = 0;
 
-void onFatalSignal(int sig)
-{
+void onFatalSignal(int sig) {
     if (gHaveTemp)
         ::unlink(gTemp);
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
 
-void guardTemp(const std::string& temp)
-{
+void guardTemp(const std::string& temp) {
     if (temp.size() >= sizeof gTemp)
         return;
     std::memcpy(gTemp, temp.c_str(), temp.size() + 1);
     gHaveTemp = 1;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-        std::signal(sig, onFatalSignal);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(sig, onFatalSignal);
 }
 
 void unguardTemp() { gHaveTemp = 0; }
 
-std::uint32_t le32(const unsigned char* p)
-{
+std::uint32_t le32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-void putLe32(unsigned char* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
+void putLe32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 // libsndfile writes float WAV with a 16-byte format chunk; readers want the
 // 18-byte one with its (empty) extension. The 2 bytes come from the PAD
 // chunk libsndfile leaves where the PEAK chunk would be, so the data stays
 // where it is. A header not laid out so is left alone.
-void extendFloatFormatChunk(const std::string& path)
-{
+void extendFloatFormatChunk(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -142,8 +131,7 @@ void extendFloatFormatChunk(const std::string& path)
 
 } // namespace
 
-OutputFormat outputFormatFor(const std::string& path, const std::string& bits)
-{
+OutputFormat outputFormatFor(const std::string& path, const std::string& bits) {
     OutputFormat f;
     const std::string ext = isStdStream(path) ? ".wav" : lowerExtension(path);
     if (ext == ".wav")
@@ -170,18 +158,20 @@ OutputFormat outputFormatFor(const std::string& path, const std::string& bits)
     return f;
 }
 
-std::string formatName(const OutputFormat& format)
-{
-    const char* container = format.container == Container::Wav ? "WAV" : format.container == Container::Flac ? "FLAC" : "AIFF";
-    const char* sample = format.sample == SampleFormat::Pcm16 ? "16-bit" : format.sample == SampleFormat::Pcm24 ? "24-bit" : "32-bit float";
+std::string formatName(const OutputFormat& format) {
+    const char* container = format.container == Container::Wav    ? "WAV"
+                            : format.container == Container::Flac ? "FLAC"
+                                                                  : "AIFF";
+    const char* sample = format.sample == SampleFormat::Pcm16   ? "16-bit"
+                         : format.sample == SampleFormat::Pcm24 ? "24-bit"
+                                                                : "32-bit float";
     return std::string(sample) + " " + container;
 }
 
 // ---------------------------------------------------------------- reading
 
-SoundReader::SoundReader(const std::string& path) : path_(path)
-{
-    SF_INFO info {};
+SoundReader::SoundReader(const std::string& path) : path_(path) {
+    SF_INFO info{};
     const std::string shown = isStdStream(path) ? "standard input" : "'" + path + "'";
     if (isStdStream(path)) {
         file_ = sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE);
@@ -229,19 +219,17 @@ SoundReader::SoundReader(const std::string& path) : path_(path)
         // Streaming writers that do not know the length put a huge placeholder there.
         const bool placeholder = said >= 2147479552.0; // 0x7FFFF000 and above
         if (holds > 0 && said > holds && expected_ > 0 && !placeholder)
-            headerPromise_ = std::max<std::uint64_t>(headerPromise_,
-                                                     static_cast<std::uint64_t>(static_cast<double>(expected_) * said / holds));
+            headerPromise_ = std::max<std::uint64_t>(
+                headerPromise_, static_cast<std::uint64_t>(static_cast<double>(expected_) * said / holds));
     }
 }
 
-SoundReader::~SoundReader()
-{
+SoundReader::~SoundReader() {
     if (file_)
         sf_close(sf(file_));
 }
 
-std::size_t SoundReader::read(float* interleaved, std::size_t frames)
-{
+std::size_t SoundReader::read(float* interleaved, std::size_t frames) {
     const sf_count_t got = sf_readf_float(sf(file_), interleaved, static_cast<sf_count_t>(frames));
     if (got <= 0)
         return 0;
@@ -254,8 +242,7 @@ std::uint64_t SoundReader::promisedFrames() const { return headerPromise_ > read
 // ---------------------------------------------------------------- writing
 
 SoundWriter::SoundWriter(const std::string& path, const OutputFormat& format, int channels, double sampleRate)
-    : path_(path), format_(format), channels_(channels)
-{
+    : path_(path), format_(format), channels_(channels) {
     const std::string shown = isStdStream(path) ? "standard output" : "'" + path + "'";
     int fd = -1;
     if (isStdStream(path)) {
@@ -274,7 +261,7 @@ SoundWriter::SoundWriter(const std::string& path, const OutputFormat& format, in
     }
     guardTemp(temp_);
 
-    SF_INFO info {};
+    SF_INFO info{};
     info.samplerate = static_cast<int>(sampleRate + 0.5);
     info.channels = channels;
     info.format = (format.container == Container::Wav    ? SF_FORMAT_WAV
@@ -296,14 +283,12 @@ SoundWriter::SoundWriter(const std::string& path, const OutputFormat& format, in
         sf_command(sf(file_), SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
-SoundWriter::~SoundWriter()
-{
+SoundWriter::~SoundWriter() {
     if (!committed_)
         discard();
 }
 
-void SoundWriter::discard()
-{
+void SoundWriter::discard() {
     if (file_)
         sf_close(sf(file_));
     file_ = nullptr;
@@ -312,8 +297,7 @@ void SoundWriter::discard()
     unguardTemp();
 }
 
-void SoundWriter::write(const float* interleaved, std::size_t frames)
-{
+void SoundWriter::write(const float* interleaved, std::size_t frames) {
     errno = 0;
     const sf_count_t done = sf_writef_float(sf(file_), interleaved, static_cast<sf_count_t>(frames));
     if (done != static_cast<sf_count_t>(frames)) {
@@ -323,14 +307,14 @@ void SoundWriter::write(const float* interleaved, std::size_t frames)
     }
 }
 
-void SoundWriter::commit()
-{
+void SoundWriter::commit() {
     const std::string shown = isStdStream(path_) ? "standard output" : "'" + path_ + "'";
     errno = 0;
     const int closed = sf_close(sf(file_));
     file_ = nullptr;
     if (closed != 0)
-        throw HostError("cannot write " + shown + ": " + (errno ? plainError(errno) : std::string(sf_error_number(closed))));
+        throw HostError("cannot write " + shown + ": " +
+                        (errno ? plainError(errno) : std::string(sf_error_number(closed))));
     if (format_.container == Container::Wav && format_.sample == SampleFormat::Float32)
         extendFloatFormatChunk(temp_);
     if (isStdStream(path_)) {
