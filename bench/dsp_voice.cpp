@@ -3,7 +3,6 @@
 // stage over the whole block in turn, with its block form. Counters as in
 // comparePaths (BenchSupport.h).
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include "BenchSupport.h"
 
@@ -18,12 +17,23 @@
 #include "dsp/voice/SaturationStage.h"
 #include "dsp/voice/VocalKeyedGate.h"
 #include "dsp/voice/VoiceBandFilter.h"
+#include "os/DenormalGuard.h"
 
 using namespace brackmoore::dsp;
 
 namespace {
 
 constexpr float kRate = 48000.0f;
+
+// One second of two voices, a little apart in pitch, each with a tone above it.
+void twoVoices(std::vector<float>& left, std::vector<float>& right) {
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(kRate);
+        left[i] = static_cast<float>(0.2 * std::sin(2.0 * M_PI * 220.0 * t) + 0.05 * std::sin(2.0 * M_PI * 3100.0 * t));
+        right[i] =
+            static_cast<float>(0.2 * std::sin(2.0 * M_PI * 223.0 * t) + 0.05 * std::sin(2.0 * M_PI * 7000.0 * t));
+    }
+}
 
 // The voice-shaping stages as the chain runs them, every one awake:
 // high-pass, low-pass, keyed gate, air, saturation and top saturation.
@@ -128,15 +138,9 @@ void BM_VoiceStagesStereo(benchmark::State& state) {
     const bool sweep = state.range(1) != 0;
     const int total = 48000;
     std::vector<float> left(total), right(total), outLeft(n), outRight(n);
-    for (int i = 0; i < total; ++i) {
-        const double t = i / static_cast<double>(kRate);
-        left[i] = static_cast<float>(0.2 * std::sin(2.0 * M_PI * 220.0 * t) + 0.05 * std::sin(2.0 * M_PI * 3100.0 * t));
-        right[i] =
-            static_cast<float>(0.2 * std::sin(2.0 * M_PI * 223.0 * t) + 0.05 * std::sin(2.0 * M_PI * 7000.0 * t));
-    }
+    twoVoices(left, right);
     // The processing block runs with denormals flushed; measure the same way.
-    const unsigned int savedCsr = _mm_getcsr();
-    _mm_setcsr(savedCsr | 0x8040);
+    const iplug::ScopedDenormalFlush flush;
     auto plain = std::make_unique<VoiceChain>(), fast = std::make_unique<VoiceChain>();
     int offset = 0, block = 0;
     tamberly::bench::comparePaths(
@@ -154,7 +158,6 @@ void BM_VoiceStagesStereo(benchmark::State& state) {
             benchmark::DoNotOptimize(outRight.data());
             offset += n;
         });
-    _mm_setcsr(savedCsr);
 }
 
 } // namespace
@@ -192,14 +195,8 @@ void BM_SaturationStereo(benchmark::State& state) {
     };
     const int total = 48000;
     std::vector<float> left(total), right(total), outLeft(n), outRight(n);
-    for (int i = 0; i < total; ++i) {
-        const double t = i / static_cast<double>(kRate);
-        left[i] = static_cast<float>(0.2 * std::sin(2.0 * M_PI * 220.0 * t) + 0.05 * std::sin(2.0 * M_PI * 3100.0 * t));
-        right[i] =
-            static_cast<float>(0.2 * std::sin(2.0 * M_PI * 223.0 * t) + 0.05 * std::sin(2.0 * M_PI * 7000.0 * t));
-    }
-    const unsigned int savedCsr = _mm_getcsr();
-    _mm_setcsr(savedCsr | 0x8040);
+    twoVoices(left, right);
+    const iplug::ScopedDenormalFlush flush;
     auto plain = std::make_unique<Pair>(), fast = std::make_unique<Pair>();
     int offset = 0;
     tamberly::bench::comparePaths(
@@ -227,7 +224,6 @@ void BM_SaturationStereo(benchmark::State& state) {
             benchmark::DoNotOptimize(outRight.data());
             offset += n;
         });
-    _mm_setcsr(savedCsr);
 }
 
 } // namespace
