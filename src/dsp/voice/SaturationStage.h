@@ -152,11 +152,7 @@ public:
     }
 
     void processFrame(const float* in, float* out) noexcept {
-        const float wanted = wantedAmount();
-        smoothedAmount += (wanted - smoothedAmount) * amountCoefficient;
-        if (std::fabs(wanted - smoothedAmount) < 1e-6f)
-            smoothedAmount = wanted;
-
+        smoothedAmount = glide(smoothedAmount, wantedAmount());
         if (smoothedAmount <= 1e-6f) {
             for (std::size_t c = 0; c < activeChannels; ++c) {
                 restChannel(c);
@@ -181,7 +177,7 @@ public:
             float y = filtered ? bandFilter[c].process(x) : x;
             if (settings.mode == 1)
                 y = x - y;
-            const float e = a * (saturationShape(k * y) * u - y);
+            const float e = shapeFrame(a, k, u, y);
             DcState& dc = dcState[c];
             const float d = (dc.previousOutput + e - dc.previousInput) * dcCoefficient;
             const float result = x + d;
@@ -233,6 +229,12 @@ private:
         }
     }
 
+    // One frame of the amount's glide towards `wanted`, landing on it when close.
+    float glide(float smoothed, float wanted) const noexcept {
+        smoothed += (wanted - smoothed) * amountCoefficient;
+        return std::fabs(wanted - smoothed) < 1e-6f ? wanted : smoothed;
+    }
+
     void driveTerms(float a, float& k, float& u) const noexcept {
         const float p = std::clamp(a * normalisedDrive, 0.0f, 1.0f) * 64.0f;
         const std::size_t i = static_cast<std::size_t>(p);
@@ -272,9 +274,7 @@ private:
             std::fill_n(u, C * len, lastU);
         } else {
             for (int i = 0; i < len; ++i) {
-                smoothed += (wanted - smoothed) * amountCoefficient;
-                if (std::fabs(wanted - smoothed) < 1e-6f)
-                    smoothed = wanted;
+                smoothed = glide(smoothed, wanted);
                 if (smoothed <= 1e-6f)
                     return processFrames(x, start, len);
                 if (smoothed != lastAmount || drive != lastDrive) {
