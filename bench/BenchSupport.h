@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <random>
 
 #include "dsp/bleed/BandGainBlobWriter.h"
 

@@ -12,22 +12,15 @@
 #include "BenchSupport.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <memory>
 #include <vector>
 
-#include <time.h>
 
 #include "audio/AudioPathHarness.h"
 #include "dsp/CpuFeatures.h"
-#include "log/DetectionLog.h"
-#include "plugin/audio/AudioPath.h"
 
 namespace {
 
-using brackmoore::plugin::AudioPath;
-using brackmoore::plugin::BleedWeights;
 using tamberly::bench::threadSeconds;
 
 void Chain(benchmark::State& state) {
@@ -36,28 +29,22 @@ void Chain(benchmark::State& state) {
     const int rate = static_cast<int>(sampleRate);
     // Stages take the path when they are prepared.
     brackmoore::dsp::forcedVectorPath.store(state.range(2) == 0 ? 0 : -1);
-    brackmoore::plugin::DetectionLog log;
-    std::atomic<bool> logging{false};
-    std::atomic<int> inputMode{0};
-    auto path = std::make_unique<AudioPath>(0, true, log, logging, inputMode);
-    path->installBleedWeights(tamberly::bench::randomBleedWeights());
-    const auto params = tamberly::test::audio::busyParams();
-    path->prepare(params.data(), {sampleRate, blockFrames, 2});
+    tamberly::test::audio::Harness h;
+    h.params = tamberly::test::audio::busyParams();
+    h.loadRandomModel();
+    h.prepare(blockFrames, sampleRate);
+    h.info.transportRunning = true;
 
     const auto frames = static_cast<std::size_t>(rate) * 4; // four seconds, looped
     const auto in0 = tamberly::test::audio::benchmarkMaterial(frames, 1, sampleRate),
                in1 = tamberly::test::audio::benchmarkMaterial(frames, 2, sampleRate);
-    std::vector<double> out0(static_cast<std::size_t>(blockFrames)), out1(out0.size());
-    brackmoore::plugin::BlockInfo info{2, 2, 0.0, true};
+    std::vector<double> out0(frames), out1(frames);
     std::size_t at = 0;
     auto runBlock = [&] {
         if (at + static_cast<std::size_t>(blockFrames) > frames)
             at = 0;
-        double* ins[] = {const_cast<double*>(in0.data()) + at, const_cast<double*>(in1.data()) + at};
-        double* outs[] = {out0.data(), out1.data()};
-        path->processBlock(ins, outs, blockFrames, params.data(), info);
+        h.block(in0, in1, out0, out1, at, blockFrames);
         at += static_cast<std::size_t>(blockFrames);
-        info.samplePosition += blockFrames;
     };
     // Warm up past the bleed gate's first analyses and its amount ramp.
     for (int i = 0; i < 3 * rate / blockFrames; ++i) runBlock();
@@ -88,8 +75,8 @@ void Chain(benchmark::State& state) {
     state.counters["worst_block"] = blockTimes.back() / blockSeconds;
     state.counters["p999_block"] = blockTimes[blockTimes.size() * 999 / 1000] / blockSeconds;
     state.counters["worst_block_wall"] = worstWall / blockSeconds;
-    state.counters["notches"] = path->notchCount.load();
-    state.counters["mode"] = path->channelPathMode.load();
+    state.counters["notches"] = h.path->notchCount.load();
+    state.counters["mode"] = h.path->channelPathMode.load();
 }
 
 } // namespace
