@@ -3,8 +3,6 @@
 
 #include <array>
 
-#include "igraphics/IGraphicsStructs.h"
-
 namespace brackmoore::plugin {
 
 struct Accent {
@@ -27,9 +25,5 @@ inline constexpr std::array<Accent, 6> kAccents = {{
 
 // Any out-of-range index means Green.
 inline int validAccentIndex(int index) { return index >= 0 && index <= 5 ? index : 0; }
-
-// A track colour scaled, all channels alike, toward a luma within 47..200 so
-// the accent stays readable on the dark editor; black or no colour is Green.
-iplug::igraphics::IColor accentFromTrackColour(int alpha, bool hasColour, int red, int green, int blue);
 
 } // namespace brackmoore::plugin

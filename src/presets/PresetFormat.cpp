@@ -35,14 +35,6 @@ bool readLine(std::istream& in, std::string& line) {
 
 } // namespace
 
-std::string storedPresetName(const std::string& name) {
-    std::string stored = name;
-    for (char& c : stored)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return stored;
-}
-
 std::string presetText(const Format& format, const std::string& name, const std::vector<std::uint8_t>& state) {
     std::string text = format.header;
     text += "\nname=";

@@ -28,7 +28,15 @@ struct SavedPreset {
 // The name as a preset stores it: every line feed and carriage return
 // becomes a space. Saving applies it once, first, so the name written, the
 // name searched and the name shown as current all agree.
-std::string storedPresetName(const std::string& name);
+// Header-only, so the command-line host applies the same rule without
+// linking the preset code.
+inline std::string storedPresetName(const std::string& name) {
+    std::string stored = name;
+    for (char& c : stored)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return stored;
+}
 
 // Writes the preset file for name into folder (replacing the file of the
 // preset that bears that name, else taking a free file name).

@@ -52,6 +52,10 @@ private:
     reaper::MediaTrack* reaperTrack() const;
 };
 
+// A track colour scaled, all channels alike, toward a luma within 47..200 so
+// the accent stays readable on the dark editor; black or no colour is Green.
+iplug::igraphics::IColor accentFromTrackColour(int alpha, bool hasColour, int red, int green, int blue);
+
 // The accent colour to draw with: a fixed row of kAccents, or for "DAW color"
 // the track colour brought into the readable range (Green without one).
 iplug::igraphics::IColor resolveAccent(int accentIndex, int alpha, bool hasColour, int red, int green, int blue);

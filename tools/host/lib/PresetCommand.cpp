@@ -6,6 +6,7 @@
 #include "Paths.h"
 #include "Presets.h"
 #include "Session.h"
+#include "presets/PresetFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,7 @@ int runPreset(const std::vector<std::string>& argv) {
         return 0;
     }
     if (action == "save") {
-        const std::string stored = storedPresetName(name);
+        const std::string stored = brackmoore::presets::storedPresetName(name);
         const PresetNames names = listPresets(plugin);
         if (contains(names.factory, stored))
             throw HostError("preset save: '" + stored + "' is a factory preset; choose another name");

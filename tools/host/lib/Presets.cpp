@@ -79,12 +79,5 @@ void deletePreset(PluginInstance& plugin, const std::string& name) {
     send(plugin, presetmsg::kDelete, name, "could not delete");
 }
 
-std::string storedPresetName(const std::string& name) {
-    std::string stored = name;
-    for (char& c : stored)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return stored;
-}
 
 } // namespace tamberly::host

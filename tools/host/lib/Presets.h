@@ -20,7 +20,4 @@ bool loadPreset(PluginInstance& plugin, const std::string& name);
 void savePreset(PluginInstance& plugin, const std::string& name, bool replace);
 void deletePreset(PluginInstance& plugin, const std::string& name);
 
-// The name a preset is stored under (line breaks become spaces).
-std::string storedPresetName(const std::string& name);
-
 } // namespace tamberly::host
