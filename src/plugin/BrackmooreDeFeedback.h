@@ -101,7 +101,8 @@ public:
     void loadPresetNamed(const std::string& name);
     void applyPreset(const brackmoore::presets::SavedPreset& preset, bool factory);
     void loadFactoryPresetNamed(const std::string& name);
-    void deletePresetNamed(const std::string& name);
+    // False when no user preset of that name was there to delete, or it could not be.
+    bool deletePresetNamed(const std::string& name);
     void takePresetSnapshot();
     void notePresetDrift();
     std::vector<double> parameterValues() const;

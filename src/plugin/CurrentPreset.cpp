@@ -129,18 +129,19 @@ void BrackmooreDeFeedback::applyPreset(const presets::SavedPreset& preset, bool 
         ui->SetAllControlsDirty();
 }
 
-void BrackmooreDeFeedback::deletePresetNamed(const std::string& name) {
+bool BrackmooreDeFeedback::deletePresetNamed(const std::string& name) {
     const auto path = presets::presetPathForName(kPresetFormat, files::presetsDirectory(), name);
     if (path.empty())
-        return;
+        return false;
     std::string error;
     if (!files::deleteNamedFile(path, error))
-        return;
+        return false;
     if (name == presetName && !presetIsFactory) {
         presetName.clear();
         presetSnapshot.clear();
         presetModified = false;
     }
+    return true;
 }
 
 void BrackmooreDeFeedback::takePresetSnapshot() {

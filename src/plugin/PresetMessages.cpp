@@ -139,8 +139,7 @@ tresult BrackmooreDeFeedback::OnHostMessage(IMessage* message) {
         if (!somethingAt(path))
             return fail(*attrs, brackmoore::offline::findFactoryPreset(name) ? "factory presets cannot be deleted"
                                                                              : "no user preset of that name");
-        deletePresetNamed(name);
-        if (somethingAt(path))
+        if (!deletePresetNamed(name))
             return fail(*attrs, "could not delete " + path.string());
         return kResultOk;
     }
