@@ -185,6 +185,11 @@ protected:
     Steinberg::tresult getControllerState(Steinberg::IBStream* state) override;
 
 private:
+    // The parameter a host's id names; null for the bypass id and anything else out of range.
+    IParam* paramById(Steinberg::Vst::ParamID id) {
+        return id < static_cast<Steinberg::Vst::ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+    }
+
     struct ParamUpdate {
         int index;
         double normalized;

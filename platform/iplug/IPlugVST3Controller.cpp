@@ -62,7 +62,7 @@ tresult IPlugVST3::getParamStringByValue(ParamID id, ParamValue valueNormalized,
         strings::toUtf16(valueNormalized >= 0.5 ? "on" : "off", string, 128);
         return kResultOk;
     }
-    const IParam* param = GetParam(static_cast<int>(id));
+    const IParam* param = paramById(id);
     if (!param || id >= static_cast<ParamID>(NParams()))
         return kInvalidArgument;
     WDL_String text;
@@ -86,7 +86,7 @@ tresult IPlugVST3::getParamValueByString(ParamID id, TChar* string, ParamValue& 
         }
         return kResultFalse;
     }
-    const IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+    const IParam* param = paramById(id);
     double value = 0.;
     if (!param)
         return kInvalidArgument;
@@ -99,21 +99,21 @@ tresult IPlugVST3::getParamValueByString(ParamID id, TChar* string, ParamValue& 
 ParamValue IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
     if (id == kBypassParamID)
         return valueNormalized >= 0.5 ? 1. : 0.;
-    const IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+    const IParam* param = paramById(id);
     return param ? param->FromNormalized(valueNormalized) : valueNormalized;
 }
 
 ParamValue IPlugVST3::plainParamToNormalized(ParamID id, ParamValue plainValue) {
     if (id == kBypassParamID)
         return plainValue >= 0.5 ? 1. : 0.;
-    const IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+    const IParam* param = paramById(id);
     return param ? param->ToNormalized(plainValue) : plainValue;
 }
 
 ParamValue IPlugVST3::getParamNormalized(ParamID id) {
     if (id == kBypassParamID)
         return GetBypassed() ? 1. : 0.;
-    const IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+    const IParam* param = paramById(id);
     return param ? param->GetNormalized() : 0.;
 }
 
@@ -122,7 +122,7 @@ tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
         mBypassed.store(value >= 0.5, std::memory_order_relaxed);
         return kResultOk;
     }
-    IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+    IParam* param = paramById(id);
     if (!param)
         return kInvalidArgument;
     param->SetNormalized(value);
