@@ -63,7 +63,7 @@ tresult IPlugVST3::getParamStringByValue(ParamID id, ParamValue valueNormalized,
         return kResultOk;
     }
     const IParam* param = paramById(id);
-    if (!param || id >= static_cast<ParamID>(NParams()))
+    if (!param)
         return kInvalidArgument;
     WDL_String text;
     param->GetDisplay(valueNormalized, true, text);
