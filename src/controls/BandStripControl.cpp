@@ -51,15 +51,8 @@ BandStripControl::Geometry BandStripControl::geometry() const {
     return geo;
 }
 
-const iplug::IParam* BandStripControl::delegateParam(int paramIdx) const {
-    const IGEditorDelegate* d = GetDelegate();
-    if (!d || paramIdx < 0 || paramIdx >= d->NParams())
-        return nullptr;
-    return static_cast<const iplug::IEditorDelegate*>(d)->GetParam(paramIdx);
-}
-
 bool BandStripControl::switchOn(int paramIdx) const {
-    const iplug::IParam* p = delegateParam(paramIdx);
+    const iplug::IParam* p = GetParamByIndex(paramIdx);
     return p && p->Value() >= 0.5;
 }
 
@@ -222,7 +215,7 @@ void BandStripControl::openSlopeMenu(int band, const IRECT& rect) {
         g->DismissPopupMenu(); // its items are about to go
     menuBand = band;
     slopeMenu.Clear(true);
-    const iplug::IParam* p = delegateParam(slopeParams[band]);
+    const iplug::IParam* p = GetParamByIndex(slopeParams[band]);
     const int current = p ? static_cast<int>(p->Value()) : -1;
     for (int i = 0; i < kNumSlopes; ++i)
         slopeMenu.AddItem(new IPopupMenu::Item(
@@ -237,7 +230,7 @@ void BandStripControl::OnPopupMenuSelection(IPopupMenu* menu, int) {
     const int index = menu->GetChosenItemIdx();
     const int param = slopeParams[menuBand];
     IGEditorDelegate* d = GetDelegate();
-    const iplug::IParam* p = delegateParam(param);
+    const iplug::IParam* p = GetParamByIndex(param);
     if (index >= 0 && index < kNumSlopes && d && p) {
         d->BeginInformHostOfParamChangeFromUI(param);
         d->SendParameterValueFromUI(param, p->ToNormalized(index));
@@ -284,7 +277,7 @@ void BandStripControl::Draw(IGraphics& g) {
         const IRECT r = chipRect(chipHandle);
         g.FillRoundRect(chipColour, r, 4.f * s);
         g.DrawRoundRect(handleOffColour, r, 4.f * s, nullptr, 1.f);
-        const iplug::IParam* p = delegateParam(slopeParams[chipHandle]);
+        const iplug::IParam* p = GetParamByIndex(slopeParams[chipHandle]);
         const int index = std::clamp(p ? static_cast<int>(p->Value()) : 0, 0, kNumSlopes - 1);
         g.DrawText(mText.WithAlign(EAlign::Center), slopeText(index).c_str(), r);
     }

@@ -28,13 +28,6 @@ LevelMeterControl::LevelMeterControl(const IRECT& bounds, const IVStyle& style, 
       readoutHeight(readoutHeight), readoutAtBottom(readoutAtBottom), trackWidth(trackWidth), readoutText(readoutText),
       activeReadoutText(activeReadoutText) {}
 
-const iplug::IParam* LevelMeterControl::targetParameter() const {
-    const IGEditorDelegate* d = GetDelegate();
-    if (targetParam < 0 || !d || targetParam >= d->NParams())
-        return nullptr;
-    return static_cast<const iplug::IEditorDelegate*>(d)->GetParam(targetParam);
-}
-
 bool LevelMeterControl::inGrabZone(float x) const {
     if (targetParam < 0 || NTracks() == 0)
         return false;
@@ -88,7 +81,7 @@ void LevelMeterControl::OnMouseDrag(float, float y, float, float, const IMouseMo
 }
 
 void LevelMeterControl::setTargetFromY(float y) {
-    const iplug::IParam* p = targetParameter();
+    const iplug::IParam* p = GetParamByIndex(targetParam);
     IGEditorDelegate* d = GetDelegate();
     if (!p || !d || NTracks() == 0)
         return;
@@ -107,14 +100,14 @@ void LevelMeterControl::OnMouseDblClick(float x, float, const IMouseMod&) {
         if (IGEditorDelegate* d = GetDelegate())
             d->EndInformHostOfParamChangeFromUI(targetParam);
     }
-    const iplug::IParam* p = targetParameter();
+    const iplug::IParam* p = GetParamByIndex(targetParam);
     if (!p || !GetUI())
         return;
     GetUI()->CreateTextEntry(*this, readoutText, readoutRect(), formatFixed(p->Value(), 1).c_str(), 0);
 }
 
 void LevelMeterControl::OnTextEntryCompletion(const char* text, int) {
-    const iplug::IParam* p = targetParameter();
+    const iplug::IParam* p = GetParamByIndex(targetParam);
     IGEditorDelegate* d = GetDelegate();
     if (!text || !p || !d)
         return;
@@ -160,7 +153,7 @@ void LevelMeterControl::MakeTrackRects(const IRECT& bounds) {
 }
 
 void LevelMeterControl::Draw(IGraphics& g) {
-    if (const iplug::IParam* p = targetParameter())
+    if (const iplug::IParam* p = GetParamByIndex(targetParam))
         targetDb = static_cast<float>(p->Value());
     if (NTracks() == 0)
         return;

@@ -63,17 +63,15 @@ namespace typed_value {
 
 bool sendTypedValue(iplug::igraphics::IControl& control, int paramIdx, const char* text) {
     using namespace iplug::igraphics;
-    if (paramIdx < 0 || !text)
+    if (!text)
         return false;
-    IGEditorDelegate* delegate = control.GetDelegate();
-    if (!delegate || paramIdx >= delegate->NParams())
-        return false;
-    const iplug::IParam* param = static_cast<const iplug::IEditorDelegate*>(delegate)->GetParam(paramIdx);
+    const iplug::IParam* param = control.GetParamByIndex(paramIdx);
     if (!param)
         return false;
     const std::optional<double> value = parseTypedValue(text, param->GetMin(), param->GetMax());
     if (!value)
         return false;
+    IGEditorDelegate* delegate = control.GetDelegate();
     delegate->BeginInformHostOfParamChangeFromUI(paramIdx);
     delegate->SendParameterValueFromUI(paramIdx, param->ToNormalized(*value));
     delegate->EndInformHostOfParamChangeFromUI(paramIdx);
