@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "controls/TypedValue.h"
 #include "dsp/voice/FilterSlopes.h"
 #include "igraphics/IGEditorDelegate.h"
 #include "iplug/IParam.h"
@@ -229,13 +230,8 @@ void BandStripControl::OnPopupMenuSelection(IPopupMenu* menu, int) {
         return;
     const int index = menu->GetChosenItemIdx();
     const int param = slopeParams[menuBand];
-    IGEditorDelegate* d = GetDelegate();
-    const iplug::IParam* p = GetParamByIndex(param);
-    if (index >= 0 && index < kNumSlopes && d && p) {
-        d->BeginInformHostOfParamChangeFromUI(param);
-        d->SendParameterValueFromUI(param, p->ToNormalized(index));
-        d->EndInformHostOfParamChangeFromUI(param);
-    }
+    if (index >= 0 && index < kNumSlopes)
+        typed_value::sendValue(*this, param, index);
     menuBand = -1;
     markDirty();
 }

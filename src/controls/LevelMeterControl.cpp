@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "controls/NumberText.h"
+#include "controls/TypedValue.h"
 #include "controls/ControlMessages.h"
 #include "igraphics/IGEditorDelegate.h"
 #include "iplug/IParam.h"
@@ -108,16 +109,13 @@ void LevelMeterControl::OnMouseDblClick(float x, float, const IMouseMod&) {
 
 void LevelMeterControl::OnTextEntryCompletion(const char* text, int) {
     const iplug::IParam* p = GetParamByIndex(targetParam);
-    IGEditorDelegate* d = GetDelegate();
-    if (!text || !p || !d)
+    if (!text || !p)
         return;
     const std::optional<double> v = readNumber(text);
     if (!v || std::isnan(*v))
         return;
     const double db = std::clamp(*v, p->GetMin(), p->GetMax());
-    d->BeginInformHostOfParamChangeFromUI(targetParam);
-    d->SendParameterValueFromUI(targetParam, p->ToNormalized(db));
-    d->EndInformHostOfParamChangeFromUI(targetParam);
+    typed_value::sendValue(*this, targetParam, db);
     SetDirty(false);
 }
 
