@@ -67,11 +67,12 @@ int IControl::LinkedToParam(int paramIdx) const {
     return kNoValIdx;
 }
 
-const IParam* IControl::GetParam(int valIdx) const {
-    const int p = GetParamIdx(valIdx);
-    if (p <= kNoParameter || !mDelegate || p >= mDelegate->NParams())
+const IParam* IControl::GetParam(int valIdx) const { return GetParamByIndex(GetParamIdx(valIdx)); }
+
+const IParam* IControl::GetParamByIndex(int paramIdx) const {
+    if (paramIdx <= kNoParameter || !mDelegate || paramIdx >= mDelegate->NParams())
         return nullptr;
-    return static_cast<const IEditorDelegate*>(mDelegate)->GetParam(p);
+    return static_cast<const IEditorDelegate*>(mDelegate)->GetParam(paramIdx);
 }
 
 void IControl::SetDirty(bool triggerAction, int valIdx) {

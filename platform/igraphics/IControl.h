@@ -92,6 +92,8 @@ public:
     int LinkedToParam(int paramIdx) const;
     // The bound parameter of a slot through the delegate, or null.
     const IParam* GetParam(int valIdx = 0) const;
+    // A parameter by its index through the delegate, or null.
+    const IParam* GetParamByIndex(int paramIdx) const;
 
     // ---- geometry
     const IRECT& GetRECT() const { return mRECT; }

@@ -263,6 +263,7 @@ private:
     void DrawMenus();
     // text entry
     void FinishTextEntry(bool commit);
+    void InsertEntryText(const char* utf8, bool dropControls);
     bool OnEntryKey(const IKeyPress& key);
     void OnEntryMouseDown(float x, float y);
     size_t EntryCaretAt(float x) const;

@@ -369,7 +369,11 @@ IControl* IGraphics::GetTextEntryControl() const { return mEntry ? mEntry->contr
 std::string IGraphics::GetTextEntryString() const { return mEntry ? mEntry->text : std::string(); }
 IRECT IGraphics::GetTextEntryRect() const { return mEntry ? mEntry->rect : IRECT(); }
 
-void IGraphics::TypeText(const char* utf8) {
+void IGraphics::TypeText(const char* utf8) { InsertEntryText(utf8, true); }
+void IGraphics::PasteText(const char* utf8) { InsertEntryText(utf8, false); }
+
+// Typing drops control characters; a paste keeps them, as the platform's text field does.
+void IGraphics::InsertEntryText(const char* utf8, bool dropControls) {
     if (!mEntry || !utf8)
         return;
     TextEntry& e = *mEntry;
@@ -381,7 +385,7 @@ void IGraphics::TypeText(const char* utf8) {
     for (size_t i = 0; i < in.size();) {
         const size_t next = NextBoundary(in, i);
         const unsigned char c0 = static_cast<unsigned char>(in[i]);
-        if (c0 >= 0x20 && c0 != 0x7F) {
+        if (!dropControls || (c0 >= 0x20 && c0 != 0x7F)) {
             if (count >= e.maxChars)
                 break;
             e.text.insert(e.caret, in, i, next - i);

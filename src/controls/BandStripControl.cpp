@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "controls/TypedValue.h"
 #include "dsp/voice/FilterSlopes.h"
 #include "igraphics/IGEditorDelegate.h"
 #include "iplug/IParam.h"
@@ -51,15 +52,8 @@ BandStripControl::Geometry BandStripControl::geometry() const {
     return geo;
 }
 
-const iplug::IParam* BandStripControl::delegateParam(int paramIdx) const {
-    const IGEditorDelegate* d = GetDelegate();
-    if (!d || paramIdx < 0 || paramIdx >= d->NParams())
-        return nullptr;
-    return static_cast<const iplug::IEditorDelegate*>(d)->GetParam(paramIdx);
-}
-
 bool BandStripControl::switchOn(int paramIdx) const {
-    const iplug::IParam* p = delegateParam(paramIdx);
+    const iplug::IParam* p = GetParamByIndex(paramIdx);
     return p && p->Value() >= 0.5;
 }
 
@@ -222,7 +216,7 @@ void BandStripControl::openSlopeMenu(int band, const IRECT& rect) {
         g->DismissPopupMenu(); // its items are about to go
     menuBand = band;
     slopeMenu.Clear(true);
-    const iplug::IParam* p = delegateParam(slopeParams[band]);
+    const iplug::IParam* p = GetParamByIndex(slopeParams[band]);
     const int current = p ? static_cast<int>(p->Value()) : -1;
     for (int i = 0; i < kNumSlopes; ++i)
         slopeMenu.AddItem(new IPopupMenu::Item(
@@ -236,13 +230,8 @@ void BandStripControl::OnPopupMenuSelection(IPopupMenu* menu, int) {
         return;
     const int index = menu->GetChosenItemIdx();
     const int param = slopeParams[menuBand];
-    IGEditorDelegate* d = GetDelegate();
-    const iplug::IParam* p = delegateParam(param);
-    if (index >= 0 && index < kNumSlopes && d && p) {
-        d->BeginInformHostOfParamChangeFromUI(param);
-        d->SendParameterValueFromUI(param, p->ToNormalized(index));
-        d->EndInformHostOfParamChangeFromUI(param);
-    }
+    if (index >= 0 && index < kNumSlopes)
+        typed_value::sendValue(*this, param, index);
     menuBand = -1;
     markDirty();
 }
@@ -284,7 +273,7 @@ void BandStripControl::Draw(IGraphics& g) {
         const IRECT r = chipRect(chipHandle);
         g.FillRoundRect(chipColour, r, 4.f * s);
         g.DrawRoundRect(handleOffColour, r, 4.f * s, nullptr, 1.f);
-        const iplug::IParam* p = delegateParam(slopeParams[chipHandle]);
+        const iplug::IParam* p = GetParamByIndex(slopeParams[chipHandle]);
         const int index = std::clamp(p ? static_cast<int>(p->Value()) : 0, 0, kNumSlopes - 1);
         g.DrawText(mText.WithAlign(EAlign::Center), slopeText(index).c_str(), r);
     }

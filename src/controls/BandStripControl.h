@@ -63,7 +63,6 @@ private:
     };
     Geometry geometry() const;
     float handleX(int band) const;
-    const iplug::IParam* delegateParam(int paramIdx) const;
     bool switchOn(int paramIdx) const;
     void dragTo(float x);
     void startFading();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "controls/NumberText.h"
+#include "controls/TypedValue.h"
 #include "controls/ControlMessages.h"
 #include "igraphics/IGEditorDelegate.h"
 #include "iplug/IParam.h"
@@ -27,13 +28,6 @@ LevelMeterControl::LevelMeterControl(const IRECT& bounds, const IVStyle& style, 
       showTarget(showTarget), targetDb(targetDb), toleranceDb(toleranceDb), targetParam(targetParam),
       readoutHeight(readoutHeight), readoutAtBottom(readoutAtBottom), trackWidth(trackWidth), readoutText(readoutText),
       activeReadoutText(activeReadoutText) {}
-
-const iplug::IParam* LevelMeterControl::targetParameter() const {
-    const IGEditorDelegate* d = GetDelegate();
-    if (targetParam < 0 || !d || targetParam >= d->NParams())
-        return nullptr;
-    return static_cast<const iplug::IEditorDelegate*>(d)->GetParam(targetParam);
-}
 
 bool LevelMeterControl::inGrabZone(float x) const {
     if (targetParam < 0 || NTracks() == 0)
@@ -88,7 +82,7 @@ void LevelMeterControl::OnMouseDrag(float, float y, float, float, const IMouseMo
 }
 
 void LevelMeterControl::setTargetFromY(float y) {
-    const iplug::IParam* p = targetParameter();
+    const iplug::IParam* p = GetParamByIndex(targetParam);
     IGEditorDelegate* d = GetDelegate();
     if (!p || !d || NTracks() == 0)
         return;
@@ -107,24 +101,21 @@ void LevelMeterControl::OnMouseDblClick(float x, float, const IMouseMod&) {
         if (IGEditorDelegate* d = GetDelegate())
             d->EndInformHostOfParamChangeFromUI(targetParam);
     }
-    const iplug::IParam* p = targetParameter();
+    const iplug::IParam* p = GetParamByIndex(targetParam);
     if (!p || !GetUI())
         return;
     GetUI()->CreateTextEntry(*this, readoutText, readoutRect(), formatFixed(p->Value(), 1).c_str(), 0);
 }
 
 void LevelMeterControl::OnTextEntryCompletion(const char* text, int) {
-    const iplug::IParam* p = targetParameter();
-    IGEditorDelegate* d = GetDelegate();
-    if (!text || !p || !d)
+    const iplug::IParam* p = GetParamByIndex(targetParam);
+    if (!text || !p)
         return;
     const std::optional<double> v = readNumber(text);
     if (!v || std::isnan(*v))
         return;
     const double db = std::clamp(*v, p->GetMin(), p->GetMax());
-    d->BeginInformHostOfParamChangeFromUI(targetParam);
-    d->SendParameterValueFromUI(targetParam, p->ToNormalized(db));
-    d->EndInformHostOfParamChangeFromUI(targetParam);
+    typed_value::sendValue(*this, targetParam, db);
     SetDirty(false);
 }
 
@@ -160,7 +151,7 @@ void LevelMeterControl::MakeTrackRects(const IRECT& bounds) {
 }
 
 void LevelMeterControl::Draw(IGraphics& g) {
-    if (const iplug::IParam* p = targetParameter())
+    if (const iplug::IParam* p = GetParamByIndex(targetParam))
         targetDb = static_cast<float>(p->Value());
     if (NTracks() == 0)
         return;

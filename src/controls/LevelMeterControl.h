@@ -58,7 +58,6 @@ public:
     float vocalLevel() const { return vocalLevelDb; }
 
 private:
-    const iplug::IParam* targetParameter() const;
     bool inGrabZone(float x) const;
     // y of level db on the track (clamped to the track).
     float yForDb(float db) const;

@@ -61,22 +61,28 @@ std::optional<double> parseTypedValue(std::string_view text, double min, double 
 
 namespace typed_value {
 
+bool sendValue(iplug::igraphics::IControl& control, int paramIdx, double value) {
+    const iplug::IParam* param = control.GetParamByIndex(paramIdx);
+    if (!param)
+        return false;
+    iplug::igraphics::IGEditorDelegate* delegate = control.GetDelegate();
+    delegate->BeginInformHostOfParamChangeFromUI(paramIdx);
+    delegate->SendParameterValueFromUI(paramIdx, param->ToNormalized(value));
+    delegate->EndInformHostOfParamChangeFromUI(paramIdx);
+    return true;
+}
+
 bool sendTypedValue(iplug::igraphics::IControl& control, int paramIdx, const char* text) {
     using namespace iplug::igraphics;
-    if (paramIdx < 0 || !text)
+    if (!text)
         return false;
-    IGEditorDelegate* delegate = control.GetDelegate();
-    if (!delegate || paramIdx >= delegate->NParams())
-        return false;
-    const iplug::IParam* param = static_cast<const iplug::IEditorDelegate*>(delegate)->GetParam(paramIdx);
+    const iplug::IParam* param = control.GetParamByIndex(paramIdx);
     if (!param)
         return false;
     const std::optional<double> value = parseTypedValue(text, param->GetMin(), param->GetMax());
     if (!value)
         return false;
-    delegate->BeginInformHostOfParamChangeFromUI(paramIdx);
-    delegate->SendParameterValueFromUI(paramIdx, param->ToNormalized(*value));
-    delegate->EndInformHostOfParamChangeFromUI(paramIdx);
+    sendValue(control, paramIdx, *value);
     // What the plug-in made of it, in every slot that shows this parameter.
     const double normalized = param->GetNormalized();
     if (IGraphics* ui = control.GetUI()) {

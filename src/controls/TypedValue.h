@@ -20,6 +20,11 @@ std::optional<double> parseTypedValue(std::string_view text, double min, double 
 
 namespace typed_value {
 
+// Sends value (in the parameter's own units) for parameter paramIdx through
+// control's delegate as one complete host gesture. False when there is no
+// such parameter.
+bool sendValue(iplug::igraphics::IControl& control, int paramIdx, double value);
+
 // Reads text for parameter paramIdx (through control's delegate) and sends
 // the value as one complete host gesture; then every control bound to the
 // parameter shows the parameter's new value in the slots bound to it,

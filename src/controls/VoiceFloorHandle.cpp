@@ -117,14 +117,12 @@ bool VoiceFloorHandle::isOff(std::string_view text) {
 }
 
 void VoiceFloorHandle::OnMouseOver(float x, float y, const IMouseMod& mod) {
-    hover = true;
     IControl::OnMouseOver(x, y, mod);
     SetDirty(false);
 }
 
 void VoiceFloorHandle::OnMouseOut() {
     dragging = false;
-    hover = false;
     IControl::OnMouseOut();
     SetDirty(false);
 }
@@ -148,7 +146,7 @@ void VoiceFloorHandle::Draw(IGraphics& g) {
     const float xs[3] = {tipX, baseX, baseX};
     const float ys[3] = {y, y - 8.f * s, y + 8.f * s};
     g.FillConvexPolygon(c, xs, ys, 3);
-    if (dragging || hover) {
+    if (dragging || GetMouseIsOver()) {
         const IRECT r = labelRect();
         g.FillRect(labelBackground, r);
         g.DrawText(labelText, labelString().c_str(), r);

@@ -66,7 +66,6 @@ private:
     bool labelBelow;
     IText entryText;
     bool dragging = false;
-    bool hover = false;
     float grabOffset = 0.f;
 };
 

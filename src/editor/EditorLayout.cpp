@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "controls/BandStripControl.h"
@@ -215,15 +215,12 @@ void layoutEditor(IGraphics& g, EditorBindings b) {
     bar.bottomLine = IColor(26, 250, 250, 250);
     bar.insetLeft = 25.f * s;
     bar.insetRight = 25.f * s;
-    {
-        PresetHooks hooks = std::move(b.presets);
-        g.AttachControl(new PresetBarControl(IRECT(bounds.L, bounds.T, bounds.R, bounds.T + 32.f * s), std::move(bar),
-                                             std::move(hooks), [menu](const IRECT& button) {
-                                                 menu->buildMenu();
-                                                 if (IGraphics* ui = menu->GetUI())
-                                                     ui->CreatePopupMenu(*menu, menu->menu, button, 0);
-                                             }));
-    }
+    g.AttachControl(new PresetBarControl(IRECT(bounds.L, bounds.T, bounds.R, bounds.T + 32.f * s), std::move(bar),
+                                         std::move(b.presets), [menu](const IRECT& button) {
+                                             menu->buildMenu();
+                                             if (IGraphics* ui = menu->GetUI())
+                                                 ui->CreatePopupMenu(*menu, menu->menu, button, 0);
+                                         }));
 
     auto* strip = new BandStripControl(at(85, 404, 457, 440), kHighPass, kLowPass, kHighPassOn, kLowPassOn,
                                        kHighPassSlope, kLowPassSlope, s, accent, st.captionBright, 21.f);
@@ -270,11 +267,9 @@ void layoutEditor(IGraphics& g, EditorBindings b) {
 
     for (int v : kScaleLevels) {
         const float y = 144.f + static_cast<float>(6 - v) * 160.f / 60.f;
-        char label[32];
-        std::snprintf(label, sizeof label, "%g", static_cast<double>(v));
-        label[8] = '\0'; // at most 8 characters
-        g.AttachControl(new ITextControl(at(23, y - 6, 51, y + 6), label, st.tickFar));
-        g.AttachControl(new ITextControl(at(491, y - 6, 519, y + 6), label, st.tickNear));
+        const std::string label = std::to_string(v);
+        g.AttachControl(new ITextControl(at(23, y - 6, 51, y + 6), label.c_str(), st.tickFar));
+        g.AttachControl(new ITextControl(at(491, y - 6, 519, y + 6), label.c_str(), st.tickNear));
         g.AttachControl(new IPanelControl(at(53, y, 56, y + 1), kTickMark));
         g.AttachControl(new IPanelControl(at(486, y, 489, y + 1), kTickMark));
     }

@@ -11,6 +11,7 @@
 #include "plugin/BrackmooreDeFeedback.h"
 #include "plugin/audio/AudioPath.h"
 #include "editor/Accents.h"
+#include "editor/EditorLayout.h"
 #include "presets/SupportFolder.h"
 
 using namespace brackmoore::plugin;
@@ -78,7 +79,7 @@ void BrackmooreDeFeedback::OnIdle() {
     if (!(label == lastTrackLabel)) {
         lastTrackLabel = label;
         if (ITextControl* title = textControl(ui, kCtrlTagTitle))
-            title->SetStr(label.Empty() ? "TAMBERLY" : label.Get());
+            title->SetStr(label.Empty() ? brackmoore::editor::kProductTitle : label.Get());
     }
 
     // Without an editor these sends go nowhere; the meter queues still drain.

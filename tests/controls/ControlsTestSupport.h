@@ -1,9 +1,12 @@
 #pragma once
 // What every control test stands on: a delegate holding the plug-in's own 24
 // parameters that records every host-facing call, the pixel under a canvas
-// point, source-over blending and the two mouse buttons.
+// point and its comparison, source-over blending and the two mouse buttons.
+
+#include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +77,16 @@ public:
 inline IColor pixelAt(const IGraphics& g, float x, float y) {
     const float s = g.GetTotalScale();
     return g.GetPixel(static_cast<int>(std::floor(x * s)), static_cast<int>(std::floor(y * s)));
+}
+
+// Every channel of actual within tolerance of expected's.
+inline ::testing::AssertionResult colourWithin(const IColor& actual, const IColor& expected, int tolerance) {
+    if (std::abs(actual.A - expected.A) <= tolerance && std::abs(actual.R - expected.R) <= tolerance &&
+        std::abs(actual.G - expected.G) <= tolerance && std::abs(actual.B - expected.B) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << actual.A << "," << actual.R << "," << actual.G << "," << actual.B
+                                         << ") is not near (" << expected.A << "," << expected.R << "," << expected.G
+                                         << "," << expected.B << ")";
 }
 
 // top drawn over an opaque colour (black by default), as 8-bit source-over.

@@ -35,12 +35,7 @@ inline IGraphics& openEditor(RecordingDelegate& dlg, float scale, const std::fun
 }
 
 inline ::testing::AssertionResult colourNear(const IColor& actual, const IColor& expected, int tolerance = 2) {
-    if (std::abs(actual.A - expected.A) <= tolerance && std::abs(actual.R - expected.R) <= tolerance &&
-        std::abs(actual.G - expected.G) <= tolerance && std::abs(actual.B - expected.B) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.A << "," << actual.R << "," << actual.G << "," << actual.B
-                                         << ") instead of (" << expected.A << "," << expected.R << "," << expected.G
-                                         << "," << expected.B << ")";
+    return colourWithin(actual, expected, tolerance);
 }
 
 // Probes the pixel at canvas point (x, y) for a colour.

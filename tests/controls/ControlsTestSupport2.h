@@ -36,12 +36,7 @@ public:
 // ---------------------------------------------------------------- pixels
 
 inline ::testing::AssertionResult colourNear(const IColor& actual, const IColor& expected, int tolerance = 3) {
-    if (std::abs(actual.A - expected.A) <= tolerance && std::abs(actual.R - expected.R) <= tolerance &&
-        std::abs(actual.G - expected.G) <= tolerance && std::abs(actual.B - expected.B) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.A << "," << actual.R << "," << actual.G << "," << actual.B
-                                         << ") is not near (" << expected.A << "," << expected.R << "," << expected.G
-                                         << "," << expected.B << ")";
+    return colourWithin(actual, expected, tolerance);
 }
 
 // ---------------------------------------------------------------- mouse

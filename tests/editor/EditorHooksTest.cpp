@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EditorFixture.h"
+#include "MenuDescription.h"
 #include "controls/LevelMeterControl.h"
 #include "controls/PresetBarControl.h"
 #include "editor/KebabMenuControl.h"
@@ -27,20 +28,6 @@ C* findControl(IGraphics& ui) {
         if (auto* c = dynamic_cast<C*>(ui.GetControl(i)))
             return c;
     return nullptr;
-}
-
-std::vector<std::string> describe(const IPopupMenu& menu) {
-    std::vector<std::string> out;
-    for (int i = 0; i < menu.NItems(); ++i) {
-        const IPopupMenu::Item& item = *menu.GetItem(i);
-        std::string s = item.GetIsSeparator() ? "---" : item.GetText();
-        if (item.GetChecked())
-            s += " [x]";
-        if (!item.GetEnabled() && !item.GetIsSeparator())
-            s += " (off)";
-        out.push_back(s);
-    }
-    return out;
 }
 
 // The editor with its settings menu opened the way the user opens it: a

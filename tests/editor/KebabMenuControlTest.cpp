@@ -8,32 +8,15 @@
 #include <vector>
 
 #include "../igraphics/FakeDelegate.h"
+#include "MenuDescription.h"
 #include "editor/KebabMenuControl.h"
 #include "editor/WindowSizePresets.h"
 
 using iplug::igraphics::IPopupMenu;
+using tamberly::test::describe;
 using tamberly::test::FakeDelegate;
 
 namespace {
-
-// Each item as text with markers: "[x]" ticked, "(off)" disabled, "---" a separator.
-std::vector<std::string> describe(const IPopupMenu& menu) {
-    std::vector<std::string> out;
-    for (int i = 0; i < menu.NItems(); ++i) {
-        const IPopupMenu::Item& item = *menu.GetItem(i);
-        if (item.GetIsSeparator()) {
-            out.push_back("---");
-            continue;
-        }
-        std::string s = item.GetText();
-        if (item.GetChecked())
-            s += " [x]";
-        if (!item.GetEnabled())
-            s += " (off)";
-        out.push_back(s);
-    }
-    return out;
-}
 
 std::vector<std::string> ticked(const IPopupMenu& menu) {
     std::vector<std::string> out;
