@@ -30,12 +30,6 @@ std::string lower(std::string s) {
 
 bool sameText(const std::string& a, const std::string& b) { return lower(trim(a)) == lower(trim(b)); }
 
-std::string number(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10g", v == 0.0 ? 0.0 : v);
-    return buf;
-}
-
 const ParamDescription& findParam(const std::vector<ParamDescription>& params, const std::string& name) {
     for (const auto& p : params)
         if (p.title == name)
@@ -85,6 +79,12 @@ bool plainFromText(const std::string& value, const ParamDescription& p, const st
 
 } // namespace
 
+std::string numberText(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10g", v == 0.0 ? 0.0 : v);
+    return buf;
+}
+
 std::vector<UnitForm> unitForms(const std::string& units) {
     if (units == "Hz")
         return {{"Hz", 1.0}, {"kHz", 1000.0}};
@@ -119,10 +119,10 @@ std::string acceptedValues(const ParamDescription& p, const ParamRange& r) {
     if (p.stepCount > 0) {
         std::string choices;
         for (const auto& t : r.choices) choices += (choices.empty() ? "" : ", ") + ("\"" + t + "\"");
-        return "one of " + choices + " (or " + number(r.min) + " to " + number(r.max) + ")";
+        return "one of " + choices + " (or " + numberText(r.min) + " to " + numberText(r.max) + ")";
     }
     const auto forms = unitForms(p.units);
-    return "a number from " + number(r.min) + " to " + number(r.max) + (p.units.empty() ? "" : " " + p.units) +
+    return "a number from " + numberText(r.min) + " to " + numberText(r.max) + (p.units.empty() ? "" : " " + p.units) +
            (forms.size() > 1 ? " (" + formsText(forms) + ")" : "");
 }
 
@@ -178,9 +178,9 @@ ParamSetting resolveSetting(const PluginInstance& plugin, const std::vector<Para
     // A little slack for values typed from a rounded display.
     const double slack = 1e-9 * std::max(1.0, range.max - range.min);
     if (plain < range.min - slack || plain > range.max + slack)
-        throw HostError(fail + "out of range " + number(range.min) + " to " + number(range.max) +
+        throw HostError(fail + "out of range " + numberText(range.min) + " to " + numberText(range.max) +
                         (p.units.empty() ? "" : " " + p.units) +
-                        (factor != 1.0 ? " ('" + value + "' is " + number(plain) + " " + p.units + ")" : ""));
+                        (factor != 1.0 ? " ('" + value + "' is " + numberText(plain) + " " + p.units + ")" : ""));
     setting.normalized =
         std::clamp(controller->plainParamToNormalized(p.id, std::clamp(plain, range.min, range.max)), 0.0, 1.0);
     return setting;
