@@ -32,23 +32,28 @@ std::string hexId(const FUID& id) {
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
+std::vector<std::string> flagWords(int32 flags) {
+    std::vector<std::string> words;
+    if (flags & ParameterInfo::kCanAutomate)
+        words.push_back("automatable");
+    if (flags & ParameterInfo::kIsReadOnly)
+        words.push_back("read-only");
+    if (flags & ParameterInfo::kIsWrapAround)
+        words.push_back("wrap");
+    if (flags & ParameterInfo::kIsList)
+        words.push_back("list");
+    if (flags & ParameterInfo::kIsHidden)
+        words.push_back("hidden");
+    if (flags & ParameterInfo::kIsProgramChange)
+        words.push_back("program-change");
+    if (flags & ParameterInfo::kIsBypass)
+        words.push_back("bypass");
+    return words;
+}
+
 std::string flagText(int32 flags) {
     std::string s;
-    auto add = [&](const char* word) { s += (s.empty() ? "" : ",") + std::string(word); };
-    if (flags & ParameterInfo::kCanAutomate)
-        add("automatable");
-    if (flags & ParameterInfo::kIsReadOnly)
-        add("read-only");
-    if (flags & ParameterInfo::kIsWrapAround)
-        add("wrap");
-    if (flags & ParameterInfo::kIsList)
-        add("list");
-    if (flags & ParameterInfo::kIsHidden)
-        add("hidden");
-    if (flags & ParameterInfo::kIsProgramChange)
-        add("program-change");
-    if (flags & ParameterInfo::kIsBypass)
-        add("bypass");
+    for (const auto& word : flagWords(flags)) s += (s.empty() ? "" : ",") + word;
     return s.empty() ? "-" : s;
 }
 
@@ -95,17 +100,6 @@ std::string jsonString(const std::string& s) {
             out += ch;
     }
     return out + "\"";
-}
-
-std::vector<std::string> flagWords(int32 flags) {
-    std::vector<std::string> words;
-    const std::string text = flagText(flags);
-    if (text == "-")
-        return words;
-    std::size_t b = 0;
-    for (std::size_t e; (e = text.find(',', b)) != std::string::npos; b = e + 1) words.push_back(text.substr(b, e - b));
-    words.push_back(text.substr(b));
-    return words;
 }
 
 template <class T, class F>
