@@ -229,12 +229,18 @@ SoundReader::~SoundReader() {
         sf_close(sf(file_));
 }
 
-std::size_t SoundReader::read(float* interleaved, std::size_t frames) {
-    const sf_count_t got = sf_readf_float(sf(file_), interleaved, static_cast<sf_count_t>(frames));
+std::size_t SoundReader::read(float* const* channels, std::size_t frames) {
+    const auto nch = static_cast<std::size_t>(channels_);
+    if (interleaved_.size() < frames * nch)
+        interleaved_.resize(frames * nch);
+    const sf_count_t got = sf_readf_float(sf(file_), interleaved_.data(), static_cast<sf_count_t>(frames));
     if (got <= 0)
         return 0;
     read_ += static_cast<std::uint64_t>(got);
-    return static_cast<std::size_t>(got);
+    const auto n = static_cast<std::size_t>(got);
+    for (std::size_t f = 0; f < n; ++f)
+        for (std::size_t c = 0; c < nch; ++c) channels[c][f] = interleaved_[f * nch + c];
+    return n;
 }
 
 std::uint64_t SoundReader::promisedFrames() const { return headerPromise_ > read_ ? headerPromise_ : 0; }
@@ -297,9 +303,14 @@ void SoundWriter::discard() {
     unguardTemp();
 }
 
-void SoundWriter::write(const float* interleaved, std::size_t frames) {
+void SoundWriter::write(const float* const* channels, std::size_t frames) {
+    const auto nch = static_cast<std::size_t>(channels_);
+    if (interleaved_.size() < frames * nch)
+        interleaved_.resize(frames * nch);
+    for (std::size_t f = 0; f < frames; ++f)
+        for (std::size_t c = 0; c < nch; ++c) interleaved_[f * nch + c] = channels[c][f];
     errno = 0;
-    const sf_count_t done = sf_writef_float(sf(file_), interleaved, static_cast<sf_count_t>(frames));
+    const sf_count_t done = sf_writef_float(sf(file_), interleaved_.data(), static_cast<sf_count_t>(frames));
     if (done != static_cast<sf_count_t>(frames)) {
         const std::string why = errno ? plainError(errno) : sndfileReason(sf(file_));
         throw HostError("cannot write " + (isStdStream(path_) ? std::string("standard output") : "'" + path_ + "'") +
