@@ -78,7 +78,7 @@ RenderResult renderFile(const RenderRequest& request) {
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     std::unique_ptr<ProgressMeter> meter;
     if (!request.quiet && (terminal || request.progress)) {
-        meter = std::make_unique<ProgressMeter>(stderr, terminal, reader.sampleRate(), reader.expectedFrames());
+        meter = std::make_unique<ProgressMeter>(stderr, terminal, reader.sampleRate());
         options.progress = [&](std::uint64_t done, std::uint64_t total) { meter->update(done, total); };
     }
     RenderResult result;
