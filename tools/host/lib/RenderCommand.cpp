@@ -36,7 +36,7 @@ RenderResult renderFile(const RenderRequest& request) {
         requireWritableFolder(request.stateOut);
 
     SoundReader reader(request.input);
-    const std::string inputName = isStdStream(request.input) ? "standard input" : "'" + request.input + "'";
+    const std::string inputName = displayName(request.input, StdStream::Input);
     const int nch = reader.channels();
     if (nch != 1 && nch != 2)
         throw HostError(inputName + " has " + std::to_string(nch) +

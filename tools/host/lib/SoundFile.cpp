@@ -172,7 +172,7 @@ std::string formatName(const OutputFormat& format) {
 
 SoundReader::SoundReader(const std::string& path) : path_(path) {
     SF_INFO info{};
-    const std::string shown = isStdStream(path) ? "standard input" : "'" + path + "'";
+    const std::string shown = displayName(path, StdStream::Input);
     if (isStdStream(path)) {
         file_ = sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE);
     } else {
@@ -249,7 +249,7 @@ std::uint64_t SoundReader::promisedFrames() const { return headerPromise_ > read
 
 SoundWriter::SoundWriter(const std::string& path, const OutputFormat& format, int channels, double sampleRate)
     : path_(path), format_(format), channels_(channels) {
-    const std::string shown = isStdStream(path) ? "standard output" : "'" + path + "'";
+    const std::string shown = displayName(path, StdStream::Output);
     int fd = -1;
     if (isStdStream(path)) {
         // WAV needs its header rewritten at the end, which a pipe cannot take:
@@ -313,13 +313,12 @@ void SoundWriter::write(const float* const* channels, std::size_t frames) {
     const sf_count_t done = sf_writef_float(sf(file_), interleaved_.data(), static_cast<sf_count_t>(frames));
     if (done != static_cast<sf_count_t>(frames)) {
         const std::string why = errno ? plainError(errno) : sndfileReason(sf(file_));
-        throw HostError("cannot write " + (isStdStream(path_) ? std::string("standard output") : "'" + path_ + "'") +
-                        ": " + why);
+        throw HostError("cannot write " + displayName(path_, StdStream::Output) + ": " + why);
     }
 }
 
 void SoundWriter::commit() {
-    const std::string shown = isStdStream(path_) ? "standard output" : "'" + path_ + "'";
+    const std::string shown = displayName(path_, StdStream::Output);
     errno = 0;
     const int closed = sf_close(sf(file_));
     file_ = nullptr;
@@ -345,7 +344,7 @@ void SoundWriter::commit() {
         if (fd >= 0)
             ::close(fd);
         if (!ok)
-            throw HostError("cannot write standard output: " + plainError(why));
+            throw HostError("cannot write " + shown + ": " + plainError(why));
         ::unlink(temp_.c_str());
     } else {
         std::error_code ec;
