@@ -2,6 +2,7 @@
 
 #include "Args.h"
 #include "HostError.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,14 +22,7 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-bool sameText(const std::string& a, const std::string& b) { return lower(trim(a)) == lower(trim(b)); }
+bool sameText(const std::string& a, const std::string& b) { return asciiLower(trim(a)) == asciiLower(trim(b)); }
 
 const ParamDescription& findParam(const std::vector<ParamDescription>& params, const std::string& name) {
     for (const auto& p : params)
@@ -68,7 +62,7 @@ bool plainFromText(const std::string& value, const ParamDescription& p, const st
         return false;
     const auto forms = unitForms(p.units);
     for (const auto& f : forms)
-        if (lower(unit) == lower(f.text)) {
+        if (asciiLower(unit) == asciiLower(f.text)) {
             plain = v * f.factor;
             factor = f.factor;
             return true;
@@ -153,7 +147,7 @@ ParamSetting resolveSetting(const PluginInstance& plugin, const std::vector<Para
             }
         }
         if (p.stepCount == 1) {
-            const std::string v = lower(value);
+            const std::string v = asciiLower(value);
             if (v == "on" || v == "true" || v == "yes") {
                 setting.normalized = 1.0;
                 return setting;

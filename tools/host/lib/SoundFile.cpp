@@ -2,6 +2,7 @@
 
 #include "HostError.h"
 #include "Paths.h"
+#include "Text.h"
 
 #include <sndfile.h>
 
@@ -25,14 +26,6 @@ namespace {
 
 SNDFILE* sf(void* p) { return static_cast<SNDFILE*>(p); }
 
-std::string lowerExtension(const std::string& path) {
-    std::string ext = fs::path(path).extension().string();
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return ext;
-}
-
 // libsndfile's reason in plain words: no "System error :" and no full stop.
 std::string sndfileReason(SNDFILE* file) {
     if (!file && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT)
@@ -42,9 +35,7 @@ std::string sndfileReason(SNDFILE* file) {
     if (text.compare(0, prefix.size(), prefix) == 0)
         text = text.substr(prefix.size());
     while (!text.empty() && (text.back() == '.' || text.back() == '\n')) text.pop_back();
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] < 'A' || text[1] > 'Z'))
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
+    return lowerFirstLetter(text);
 }
 
 // Why a new file at path cannot be made, in plain words.
@@ -133,7 +124,7 @@ void extendFloatFormatChunk(const std::string& path) {
 
 OutputFormat outputFormatFor(const std::string& path, const std::string& bits) {
     OutputFormat f;
-    const std::string ext = isStdStream(path) ? ".wav" : lowerExtension(path);
+    const std::string ext = isStdStream(path) ? ".wav" : asciiLower(fs::path(path).extension().string());
     if (ext == ".wav")
         f.container = Container::Wav;
     else if (ext == ".flac")
