@@ -1,5 +1,6 @@
 #include "HostRunner.h"
 
+#include "lib/Analysis.h"
 #include "lib/Wav.h"
 
 #include <gtest/gtest.h>
@@ -55,31 +56,12 @@ Audio toneOverPinkNoise(double hz, double toneDbfs) {
     return a;
 }
 
-// RMS in dB of a narrow band around hz (band-pass, Q 30) in consecutive
-// windows of kWindowS.
-std::vector<double> bandLevels(const Audio& a, double hz) {
-    const double w = 2.0 * kPi * hz / a.sampleRate, alpha = std::sin(w) / 60.0, a0 = 1.0 + alpha;
-    const double c0 = alpha / a0, c2 = -alpha / a0, d1 = -2.0 * std::cos(w) / a0, d2 = (1.0 - alpha) / a0;
-    const auto window = static_cast<std::size_t>(kWindowS * a.sampleRate);
-    std::vector<double> levels;
-    double z1 = 0, z2 = 0, sum = 0;
-    for (std::size_t i = 0; i < a.frames(); ++i) {
-        const double x = a.channels[0][i], y = c0 * x + z1;
-        z1 = -d1 * y + z2;
-        z2 = c2 * x - d2 * y;
-        sum += y * y;
-        if ((i + 1) % window == 0) {
-            levels.push_back(10.0 * std::log10(std::max(sum / static_cast<double>(window), 1e-20)));
-            sum = 0;
-        }
-    }
-    return levels;
-}
-
 // Seconds from the tone's onset until the output holds its band at least
-// 10 dB below the input's for the rest of the file; negative when it never does.
+// 10 dB below the input's for the rest of the file (the band: Q 30, levels in
+// windows of kWindowS); negative when it never does.
 double secondsToTenDbCut(const Audio& in, const Audio& out, double hz) {
-    const std::vector<double> a = bandLevels(in, hz), b = bandLevels(out, hz);
+    using tamberly::host::bandLevelsDb;
+    const std::vector<double> a = bandLevelsDb(in, hz, 30.0, kWindowS), b = bandLevelsDb(out, hz, 30.0, kWindowS);
     const auto onset = static_cast<std::size_t>(kOnsetS / kWindowS);
     std::size_t held = b.size();
     while (held > onset && b[held - 1] <= a[held - 1] - 10.0) --held;

@@ -5,6 +5,7 @@
 // from the new build.
 
 #include "HostRunner.h"
+#include "TestAudio.h"
 #include "dsp/CpuFeatures.h"
 
 #include <gtest/gtest.h>
@@ -40,15 +41,9 @@ std::uint64_t fnv1a(const std::string& bytes, std::size_t from, std::size_t to, 
 // The hash of a WAV file's samples: its data chunk alone, so that how the
 // header is written does not count.
 std::uint64_t wavHash(const std::string& file) {
-    for (std::size_t at = 12; at + 8 <= file.size();) {
-        std::uint32_t size = 0;
-        for (int k = 3; k >= 0; --k)
-            size = size << 8 | static_cast<unsigned char>(file[at + 4 + static_cast<std::size_t>(k)]);
-        const std::size_t end = std::min(file.size(), at + 8 + size + (size & 1));
-        if (file.compare(at, 4, "data") == 0)
-            return fnv1a(file, at + 8, std::min(file.size(), at + 8 + size), 0xcbf29ce484222325ull);
-        at = end;
-    }
+    for (const auto& chunk : riffChunks(file))
+        if (chunk.id == "data")
+            return fnv1a(file, chunk.at, std::min(file.size(), chunk.at + chunk.size), 0xcbf29ce484222325ull);
     return 0;
 }
 

@@ -109,14 +109,9 @@ std::uint32_t le32(const std::string& b, std::size_t at) {
     return v;
 }
 
-// The chunk ids of a RIFF file, in order.
 std::vector<std::string> chunkIds(const std::string& b) {
     std::vector<std::string> ids;
-    for (std::size_t at = 12; at + 8 <= b.size(); at += 8 + le32(b, at + 4) + (le32(b, at + 4) & 1)) {
-        ids.push_back(b.substr(at, 4));
-        if (ids.back() == "data")
-            break;
-    }
+    for (const auto& chunk : riffChunks(b)) ids.push_back(chunk.id);
     return ids;
 }
 

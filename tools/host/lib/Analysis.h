@@ -1,6 +1,8 @@
 #pragma once
 #include "Wav.h"
 
+#include <vector>
+
 namespace tamberly::host {
 
 struct Level {
@@ -15,5 +17,9 @@ Level measureLevel(const Audio& audio);
 // run from the start so it has settled) between fromS and toS seconds,
 // power-averaged over the channels.
 double bandLevelDb(const Audio& audio, double hz, double q, double fromS, double toS);
+
+// The same band's level in dBFS in each whole window of windowS seconds from
+// the start, power-averaged over the channels.
+std::vector<double> bandLevelsDb(const Audio& audio, double hz, double q, double windowS);
 
 } // namespace tamberly::host

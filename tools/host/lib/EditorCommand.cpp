@@ -56,6 +56,34 @@ Point parsePoint(const std::string& text, const std::string& option, bool allowM
     return p;
 }
 
+// One --click, --move, --drag or --type, in command-line order.
+struct EditorEvent {
+    std::string key, value;
+    Point from, to; // `to` only for a drag
+};
+
+// Every event checked before anything is loaded.
+std::vector<EditorEvent> parseEvents(const ParsedArgs& args) {
+    std::vector<EditorEvent> events;
+    for (const auto& [key, value] : args.options) {
+        EditorEvent e{key, value, {}, {}};
+        if (key == "click")
+            e.from = parsePoint(value, "--click", true);
+        else if (key == "move")
+            e.from = parsePoint(value, "--move", false);
+        else if (key == "drag") {
+            auto ends = split(value, ':');
+            if (ends.size() != 2)
+                throw UsageError("editor: --drag needs X1,Y1:X2,Y2, got '" + value + "'");
+            e.from = parsePoint(ends[0], "--drag", false);
+            e.to = parsePoint(ends[1], "--drag", true);
+        } else if (key != "type")
+            continue;
+        events.push_back(e);
+    }
+    return events;
+}
+
 // What the host received from one editor event: each parameter it changed,
 // with its last value, and how many values one gesture carried.
 void reportEdits(const std::string& event, const ComponentHandler& handler, std::size_t from,
@@ -121,20 +149,7 @@ int runEditor(const std::vector<std::string>& argv) {
     double scale = 1.0;
     if (args.has("scale") && (!parseNumber(args.get("scale"), scale) || scale < 0.5 || scale > 4.0))
         throw UsageError("editor: --scale must be a number from 0.5 to 4");
-    // Check every event before anything is loaded.
-    for (const auto& [key, value] : args.options) {
-        if (key == "click")
-            parsePoint(value, "--click", true);
-        else if (key == "move")
-            parsePoint(value, "--move", false);
-        else if (key == "drag") {
-            auto ends = split(value, ':');
-            if (ends.size() != 2)
-                throw UsageError("editor: --drag needs X1,Y1:X2,Y2, got '" + value + "'");
-            parsePoint(ends[0], "--drag", false);
-            parsePoint(ends[1], "--drag", true);
-        }
-    }
+    const std::vector<EditorEvent> events = parseEvents(args);
     std::vector<char> stateIn;
     if (args.has("state-in"))
         stateIn = readBinaryFile(args.get("state-in"));
@@ -193,14 +208,12 @@ int runEditor(const std::vector<std::string>& argv) {
                              " design units, from 0,0)");
         }
     };
-    for (const auto& [key, value] : args.options) {
-        if (key == "click" || key == "move")
-            requireOnCanvas(parsePoint(value, "--" + key, key == "click"), "--" + key, value);
-        else if (key == "drag") {
-            auto ends = split(value, ':');
-            requireOnCanvas(parsePoint(ends[0], "--drag", false), "--drag", value);
-            requireOnCanvas(parsePoint(ends[1], "--drag", true), "--drag", value);
-        }
+    for (const auto& e : events) {
+        if (e.key == "type")
+            continue;
+        requireOnCanvas(e.from, "--" + e.key, e.value);
+        if (e.key == "drag")
+            requireOnCanvas(e.to, "--drag", e.value);
     }
 
     // Audio played with the editor open, so its meters and readouts show it.
@@ -213,30 +226,24 @@ int runEditor(const std::vector<std::string>& argv) {
         renderThrough(plugin, session.host.runLoop(), audio, options);
     }
 
-    for (const auto& [key, value] : args.options) {
+    for (const auto& e : events) {
         const std::size_t editsBefore = session.handler.calls().size();
         tresult r = kResultOk;
-        if (key == "click") {
-            Point p = parsePoint(value, "--click", true);
-            r = editor->click(p.x, p.y, p.flags);
-        } else if (key == "move") {
-            Point p = parsePoint(value, "--move", false);
-            r = editor->moveTo(p.x, p.y);
-        } else if (key == "drag") {
-            auto ends = split(value, ':');
-            Point a = parsePoint(ends[0], "--drag", false), b = parsePoint(ends[1], "--drag", true);
-            r = editor->drag(a.x, a.y, b.x, b.y, b.flags);
-        } else if (key == "type") {
-            r = editor->typeText(value.c_str());
+        if (e.key == "click")
+            r = editor->click(e.from.x, e.from.y, e.from.flags);
+        else if (e.key == "move")
+            r = editor->moveTo(e.from.x, e.from.y);
+        else if (e.key == "drag")
+            r = editor->drag(e.from.x, e.from.y, e.to.x, e.to.y, e.to.flags);
+        else {
+            r = editor->typeText(e.value.c_str());
             if (r == kResultFalse)
-                throw HostError("editor: --type '" + value + "': no text entry is open");
-        } else {
-            continue;
+                throw HostError("editor: --type '" + e.value + "': no text entry is open");
         }
         if (r != kResultOk)
-            throw HostError("editor: the editor refused --" + key + " " + value);
+            throw HostError("editor: the editor refused --" + e.key + " " + e.value);
         settle(session.host.runLoop(), editor);
-        reportEdits("--" + key + " " + value, session.handler, editsBefore, plugin);
+        reportEdits("--" + e.key + " " + e.value, session.handler, editsBefore, plugin);
     }
 
     const std::string png = args.get("png");

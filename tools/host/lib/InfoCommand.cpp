@@ -32,23 +32,28 @@ std::string hexId(const FUID& id) {
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
+std::vector<std::string> flagWords(int32 flags) {
+    std::vector<std::string> words;
+    if (flags & ParameterInfo::kCanAutomate)
+        words.push_back("automatable");
+    if (flags & ParameterInfo::kIsReadOnly)
+        words.push_back("read-only");
+    if (flags & ParameterInfo::kIsWrapAround)
+        words.push_back("wrap");
+    if (flags & ParameterInfo::kIsList)
+        words.push_back("list");
+    if (flags & ParameterInfo::kIsHidden)
+        words.push_back("hidden");
+    if (flags & ParameterInfo::kIsProgramChange)
+        words.push_back("program-change");
+    if (flags & ParameterInfo::kIsBypass)
+        words.push_back("bypass");
+    return words;
+}
+
 std::string flagText(int32 flags) {
     std::string s;
-    auto add = [&](const char* word) { s += (s.empty() ? "" : ",") + std::string(word); };
-    if (flags & ParameterInfo::kCanAutomate)
-        add("automatable");
-    if (flags & ParameterInfo::kIsReadOnly)
-        add("read-only");
-    if (flags & ParameterInfo::kIsWrapAround)
-        add("wrap");
-    if (flags & ParameterInfo::kIsList)
-        add("list");
-    if (flags & ParameterInfo::kIsHidden)
-        add("hidden");
-    if (flags & ParameterInfo::kIsProgramChange)
-        add("program-change");
-    if (flags & ParameterInfo::kIsBypass)
-        add("bypass");
+    for (const auto& word : flagWords(flags)) s += (s.empty() ? "" : ",") + word;
     return s.empty() ? "-" : s;
 }
 
@@ -95,25 +100,6 @@ std::string jsonString(const std::string& s) {
             out += ch;
     }
     return out + "\"";
-}
-
-std::string jsonNumber(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.10g", v == 0.0 ? 0.0 : v);
-    return buf;
-}
-
-std::string plainNumber(double v) { return jsonNumber(v); }
-
-std::vector<std::string> flagWords(int32 flags) {
-    std::vector<std::string> words;
-    const std::string text = flagText(flags);
-    if (text == "-")
-        return words;
-    std::size_t b = 0;
-    for (std::size_t e; (e = text.find(',', b)) != std::string::npos; b = e + 1) words.push_back(text.substr(b, e - b));
-    words.push_back(text.substr(b));
-    return words;
 }
 
 template <class T, class F>
@@ -186,12 +172,12 @@ int printJson(Session& session, const std::string& bundle) {
         j += "    {\"id\": " + std::to_string(p.id) + ", \"title\": " + jsonString(p.title) +
              ", \"shortTitle\": " + jsonString(p.shortTitle) + ", \"units\": " + jsonString(p.units) +
              ", \"unitForms\": " + jsonArray(unitForms(p.units), [](const UnitForm& f) { return jsonString(f.text); }) +
-             ", \"min\": " + jsonNumber(r.min) + ", \"max\": " + jsonNumber(r.max) +
-             ", \"default\": " + jsonNumber(r.defaultPlain) +
-             ", \"defaultNormalized\": " + jsonNumber(p.defaultNormalized) +
+             ", \"min\": " + numberText(r.min) + ", \"max\": " + numberText(r.max) +
+             ", \"default\": " + numberText(r.defaultPlain) +
+             ", \"defaultNormalized\": " + numberText(p.defaultNormalized) +
              ", \"defaultText\": " + jsonString(plugin.valueText(p.id, p.defaultNormalized)) +
              ", \"stepCount\": " + std::to_string(p.stepCount) +
-             ", \"step\": " + (p.stepCount > 0 ? jsonNumber(r.step) : std::string("null")) +
+             ", \"step\": " + (p.stepCount > 0 ? numberText(r.step) : std::string("null")) +
              ", \"choices\": " + jsonArray(r.choices, [](const std::string& c) { return jsonString(c); }) +
              ", \"flags\": " + jsonArray(flagWords(p.flags), [](const std::string& f) { return jsonString(f); }) + "}" +
              (i + 1 < params.size() ? ",\n" : "\n");
@@ -262,16 +248,16 @@ int runInfo(const std::vector<std::string>& argv) {
                 "steps", "flags", "default text");
     for (const auto& p : params) {
         const ParamRange r = describeRange(plugin, p);
-        const std::string range = plainNumber(r.min) + ".." + plainNumber(r.max);
+        const std::string range = numberText(r.min) + ".." + numberText(r.max);
         std::printf("  %10u  %-22s %-6s %-16s %9s %5s %5d  %-28s %s\n", p.id, quoted(p.title).c_str(),
-                    quoted(p.units).c_str(), range.c_str(), plainNumber(r.defaultPlain).c_str(),
-                    p.stepCount > 0 ? plainNumber(r.step).c_str() : "-", p.stepCount, flagText(p.flags).c_str(),
+                    quoted(p.units).c_str(), range.c_str(), numberText(r.defaultPlain).c_str(),
+                    p.stepCount > 0 ? numberText(r.step).c_str() : "-", p.stepCount, flagText(p.flags).c_str(),
                     quoted(plugin.valueText(p.id, p.defaultNormalized)).c_str());
         if (p.stepCount > 0) {
             std::string choices;
             for (std::size_t i = 0; i < r.choices.size(); ++i)
                 choices +=
-                    (i ? ", " : "") + plainNumber(r.min + static_cast<double>(i) * r.step) + " " + quoted(r.choices[i]);
+                    (i ? ", " : "") + numberText(r.min + static_cast<double>(i) * r.step) + " " + quoted(r.choices[i]);
             std::printf("  %10s  choices %s\n", "", choices.c_str());
         }
     }

@@ -2,6 +2,7 @@
 
 #include "Args.h"
 #include "HostError.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,20 +22,7 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-bool sameText(const std::string& a, const std::string& b) { return lower(trim(a)) == lower(trim(b)); }
-
-std::string number(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10g", v == 0.0 ? 0.0 : v);
-    return buf;
-}
+bool sameText(const std::string& a, const std::string& b) { return asciiLower(trim(a)) == asciiLower(trim(b)); }
 
 const ParamDescription& findParam(const std::vector<ParamDescription>& params, const std::string& name) {
     for (const auto& p : params)
@@ -74,7 +62,7 @@ bool plainFromText(const std::string& value, const ParamDescription& p, const st
         return false;
     const auto forms = unitForms(p.units);
     for (const auto& f : forms)
-        if (lower(unit) == lower(f.text)) {
+        if (asciiLower(unit) == asciiLower(f.text)) {
             plain = v * f.factor;
             factor = f.factor;
             return true;
@@ -84,6 +72,12 @@ bool plainFromText(const std::string& value, const ParamDescription& p, const st
 }
 
 } // namespace
+
+std::string numberText(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10g", v == 0.0 ? 0.0 : v);
+    return buf;
+}
 
 std::vector<UnitForm> unitForms(const std::string& units) {
     if (units == "Hz")
@@ -119,10 +113,10 @@ std::string acceptedValues(const ParamDescription& p, const ParamRange& r) {
     if (p.stepCount > 0) {
         std::string choices;
         for (const auto& t : r.choices) choices += (choices.empty() ? "" : ", ") + ("\"" + t + "\"");
-        return "one of " + choices + " (or " + number(r.min) + " to " + number(r.max) + ")";
+        return "one of " + choices + " (or " + numberText(r.min) + " to " + numberText(r.max) + ")";
     }
     const auto forms = unitForms(p.units);
-    return "a number from " + number(r.min) + " to " + number(r.max) + (p.units.empty() ? "" : " " + p.units) +
+    return "a number from " + numberText(r.min) + " to " + numberText(r.max) + (p.units.empty() ? "" : " " + p.units) +
            (forms.size() > 1 ? " (" + formsText(forms) + ")" : "");
 }
 
@@ -153,7 +147,7 @@ ParamSetting resolveSetting(const PluginInstance& plugin, const std::vector<Para
             }
         }
         if (p.stepCount == 1) {
-            const std::string v = lower(value);
+            const std::string v = asciiLower(value);
             if (v == "on" || v == "true" || v == "yes") {
                 setting.normalized = 1.0;
                 return setting;
@@ -178,9 +172,9 @@ ParamSetting resolveSetting(const PluginInstance& plugin, const std::vector<Para
     // A little slack for values typed from a rounded display.
     const double slack = 1e-9 * std::max(1.0, range.max - range.min);
     if (plain < range.min - slack || plain > range.max + slack)
-        throw HostError(fail + "out of range " + number(range.min) + " to " + number(range.max) +
+        throw HostError(fail + "out of range " + numberText(range.min) + " to " + numberText(range.max) +
                         (p.units.empty() ? "" : " " + p.units) +
-                        (factor != 1.0 ? " ('" + value + "' is " + number(plain) + " " + p.units + ")" : ""));
+                        (factor != 1.0 ? " ('" + value + "' is " + numberText(plain) + " " + p.units + ")" : ""));
     setting.normalized =
         std::clamp(controller->plainParamToNormalized(p.id, std::clamp(plain, range.min, range.max)), 0.0, 1.0);
     return setting;

@@ -12,6 +12,9 @@ struct ParamSetting {
     double normalized = 0.0;
 };
 
+// A plain value as the host shows it: ten significant digits, -0 as 0.
+std::string numberText(double v);
+
 // A way of writing a parameter's plain value: "kHz" for a parameter in "Hz"
 // counts 1000 plain units.
 struct UnitForm {

@@ -1,6 +1,7 @@
 #include "Paths.h"
 
 #include "HostError.h"
+#include "Text.h"
 
 #include <cstring>
 #include <filesystem>
@@ -30,11 +31,6 @@ void requireWritableFolder(const std::string& path) {
         throw HostError("cannot write '" + path + "': the folder " + folder.string() + " is not writable");
 }
 
-std::string plainError(int errnum) {
-    std::string text = std::strerror(errnum);
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] < 'A' || text[1] > 'Z'))
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
-}
+std::string plainError(int errnum) { return lowerFirstLetter(std::strerror(errnum)); }
 
 } // namespace tamberly::host

@@ -7,9 +7,8 @@ namespace tamberly::host {
 
 using Clock = std::chrono::steady_clock;
 
-ProgressMeter::ProgressMeter(std::FILE* out, bool terminal, double sampleRate, std::uint64_t totalFrames)
-    : out_(out), terminal_(terminal), sampleRate_(sampleRate), total_(totalFrames), start_(Clock::now()),
-      last_(start_) {}
+ProgressMeter::ProgressMeter(std::FILE* out, bool terminal, double sampleRate)
+    : out_(out), terminal_(terminal), sampleRate_(sampleRate), start_(Clock::now()), last_(start_) {}
 
 std::string ProgressMeter::clock(double seconds) {
     const long long s = std::llround(std::max(0.0, seconds));
@@ -43,7 +42,7 @@ void ProgressMeter::update(std::uint64_t done, std::uint64_t total) {
         return;
     last_ = now;
     const double elapsed = std::chrono::duration<double>(now - start_).count();
-    const std::string text = line(done, total ? total : total_, elapsed);
+    const std::string text = line(done, total, elapsed);
     if (terminal_)
         std::fprintf(out_, "\r%s\033[K", text.c_str());
     else

@@ -11,7 +11,8 @@ namespace tamberly::host {
 // is rewritten in place; elsewhere each report is a line of its own.
 class ProgressMeter {
 public:
-    ProgressMeter(std::FILE* out, bool terminal, double sampleRate, std::uint64_t totalFrames);
+    ProgressMeter(std::FILE* out, bool terminal, double sampleRate);
+    // `total` is the input's length in frames, 0 when not known.
     void update(std::uint64_t done, std::uint64_t total);
     // The closing line, printed when a report was printed (or always when forced).
     void finish(std::uint64_t done, bool force);
@@ -25,7 +26,6 @@ private:
     std::FILE* out_;
     bool terminal_;
     double sampleRate_;
-    std::uint64_t total_;
     std::chrono::steady_clock::time_point start_, last_;
     bool printed_ = false;
 };

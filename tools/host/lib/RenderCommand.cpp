@@ -36,7 +36,7 @@ RenderResult renderFile(const RenderRequest& request) {
         requireWritableFolder(request.stateOut);
 
     SoundReader reader(request.input);
-    const std::string inputName = isStdStream(request.input) ? "standard input" : "'" + request.input + "'";
+    const std::string inputName = displayName(request.input, StdStream::Input);
     const int nch = reader.channels();
     if (nch != 1 && nch != 2)
         throw HostError(inputName + " has " + std::to_string(nch) +
@@ -68,22 +68,9 @@ RenderResult renderFile(const RenderRequest& request) {
     plugin.setActive(true);
     plugin.setProcessing(true);
 
-    const std::size_t block = static_cast<std::size_t>(request.blockSize);
-    std::vector<float> interleaved(block * static_cast<std::size_t>(nch));
     AudioStream stream;
-    stream.pull = [&](float* const* channels, std::size_t frames) {
-        const std::size_t got = reader.read(interleaved.data(), frames);
-        for (std::size_t f = 0; f < got; ++f)
-            for (int c = 0; c < nch; ++c)
-                channels[c][f] = interleaved[f * static_cast<std::size_t>(nch) + static_cast<std::size_t>(c)];
-        return got;
-    };
-    stream.push = [&](const float* const* channels, std::size_t frames) {
-        for (std::size_t f = 0; f < frames; ++f)
-            for (int c = 0; c < nch; ++c)
-                interleaved[f * static_cast<std::size_t>(nch) + static_cast<std::size_t>(c)] = channels[c][f];
-        writer.write(interleaved.data(), frames);
-    };
+    stream.pull = [&](float* const* channels, std::size_t frames) { return reader.read(channels, frames); };
+    stream.push = [&](const float* const* channels, std::size_t frames) { writer.write(channels, frames); };
 
     RenderOptions options;
     options.blockSize = request.blockSize;
@@ -91,7 +78,7 @@ RenderResult renderFile(const RenderRequest& request) {
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     std::unique_ptr<ProgressMeter> meter;
     if (!request.quiet && (terminal || request.progress)) {
-        meter = std::make_unique<ProgressMeter>(stderr, terminal, reader.sampleRate(), reader.expectedFrames());
+        meter = std::make_unique<ProgressMeter>(stderr, terminal, reader.sampleRate());
         options.progress = [&](std::uint64_t done, std::uint64_t total) { meter->update(done, total); };
     }
     RenderResult result;

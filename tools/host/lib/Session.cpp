@@ -50,11 +50,10 @@ std::uint64_t renderStream(PluginInstance& plugin, RunLoop& runLoop, int nch, do
     const std::size_t block = static_cast<std::size_t>(std::max(1, options.blockSize));
     std::vector<std::vector<float>> inBuf(static_cast<std::size_t>(nch), std::vector<float>(block, 0.0f));
     std::vector<std::vector<float>> outBuf = inBuf;
-    const float* in[2] = {};
+    float* in[2] = {};
     float* out[2] = {};
-    float* fill[2] = {};
     for (int c = 0; c < nch; ++c) {
-        in[c] = fill[c] = inBuf[static_cast<std::size_t>(c)].data();
+        in[c] = inBuf[static_cast<std::size_t>(c)].data();
         out[c] = outBuf[static_cast<std::size_t>(c)].data();
     }
 
@@ -83,7 +82,7 @@ std::uint64_t renderStream(PluginInstance& plugin, RunLoop& runLoop, int nch, do
     std::uint64_t pos = 0, done = 0;
     bool inputEnded = false;
     for (;;) {
-        std::size_t frames = inputEnded ? 0 : stream.pull(fill, block);
+        std::size_t frames = inputEnded ? 0 : stream.pull(in, block);
         if (frames == 0) {
             inputEnded = true;
             frames = static_cast<std::size_t>(std::min<std::uint64_t>(block, tail));

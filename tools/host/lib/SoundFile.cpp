@@ -2,6 +2,7 @@
 
 #include "HostError.h"
 #include "Paths.h"
+#include "Text.h"
 
 #include <sndfile.h>
 
@@ -25,14 +26,6 @@ namespace {
 
 SNDFILE* sf(void* p) { return static_cast<SNDFILE*>(p); }
 
-std::string lowerExtension(const std::string& path) {
-    std::string ext = fs::path(path).extension().string();
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return ext;
-}
-
 // libsndfile's reason in plain words: no "System error :" and no full stop.
 std::string sndfileReason(SNDFILE* file) {
     if (!file && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT)
@@ -42,9 +35,7 @@ std::string sndfileReason(SNDFILE* file) {
     if (text.compare(0, prefix.size(), prefix) == 0)
         text = text.substr(prefix.size());
     while (!text.empty() && (text.back() == '.' || text.back() == '\n')) text.pop_back();
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] < 'A' || text[1] > 'Z'))
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
+    return lowerFirstLetter(text);
 }
 
 // Why a new file at path cannot be made, in plain words.
@@ -133,7 +124,7 @@ void extendFloatFormatChunk(const std::string& path) {
 
 OutputFormat outputFormatFor(const std::string& path, const std::string& bits) {
     OutputFormat f;
-    const std::string ext = isStdStream(path) ? ".wav" : lowerExtension(path);
+    const std::string ext = isStdStream(path) ? ".wav" : asciiLower(fs::path(path).extension().string());
     if (ext == ".wav")
         f.container = Container::Wav;
     else if (ext == ".flac")
@@ -172,7 +163,7 @@ std::string formatName(const OutputFormat& format) {
 
 SoundReader::SoundReader(const std::string& path) : path_(path) {
     SF_INFO info{};
-    const std::string shown = isStdStream(path) ? "standard input" : "'" + path + "'";
+    const std::string shown = displayName(path, StdStream::Input);
     if (isStdStream(path)) {
         file_ = sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE);
     } else {
@@ -229,12 +220,18 @@ SoundReader::~SoundReader() {
         sf_close(sf(file_));
 }
 
-std::size_t SoundReader::read(float* interleaved, std::size_t frames) {
-    const sf_count_t got = sf_readf_float(sf(file_), interleaved, static_cast<sf_count_t>(frames));
+std::size_t SoundReader::read(float* const* channels, std::size_t frames) {
+    const auto nch = static_cast<std::size_t>(channels_);
+    if (interleaved_.size() < frames * nch)
+        interleaved_.resize(frames * nch);
+    const sf_count_t got = sf_readf_float(sf(file_), interleaved_.data(), static_cast<sf_count_t>(frames));
     if (got <= 0)
         return 0;
     read_ += static_cast<std::uint64_t>(got);
-    return static_cast<std::size_t>(got);
+    const auto n = static_cast<std::size_t>(got);
+    for (std::size_t f = 0; f < n; ++f)
+        for (std::size_t c = 0; c < nch; ++c) channels[c][f] = interleaved_[f * nch + c];
+    return n;
 }
 
 std::uint64_t SoundReader::promisedFrames() const { return headerPromise_ > read_ ? headerPromise_ : 0; }
@@ -243,7 +240,7 @@ std::uint64_t SoundReader::promisedFrames() const { return headerPromise_ > read
 
 SoundWriter::SoundWriter(const std::string& path, const OutputFormat& format, int channels, double sampleRate)
     : path_(path), format_(format), channels_(channels) {
-    const std::string shown = isStdStream(path) ? "standard output" : "'" + path + "'";
+    const std::string shown = displayName(path, StdStream::Output);
     int fd = -1;
     if (isStdStream(path)) {
         // WAV needs its header rewritten at the end, which a pipe cannot take:
@@ -297,18 +294,22 @@ void SoundWriter::discard() {
     unguardTemp();
 }
 
-void SoundWriter::write(const float* interleaved, std::size_t frames) {
+void SoundWriter::write(const float* const* channels, std::size_t frames) {
+    const auto nch = static_cast<std::size_t>(channels_);
+    if (interleaved_.size() < frames * nch)
+        interleaved_.resize(frames * nch);
+    for (std::size_t f = 0; f < frames; ++f)
+        for (std::size_t c = 0; c < nch; ++c) interleaved_[f * nch + c] = channels[c][f];
     errno = 0;
-    const sf_count_t done = sf_writef_float(sf(file_), interleaved, static_cast<sf_count_t>(frames));
+    const sf_count_t done = sf_writef_float(sf(file_), interleaved_.data(), static_cast<sf_count_t>(frames));
     if (done != static_cast<sf_count_t>(frames)) {
         const std::string why = errno ? plainError(errno) : sndfileReason(sf(file_));
-        throw HostError("cannot write " + (isStdStream(path_) ? std::string("standard output") : "'" + path_ + "'") +
-                        ": " + why);
+        throw HostError("cannot write " + displayName(path_, StdStream::Output) + ": " + why);
     }
 }
 
 void SoundWriter::commit() {
-    const std::string shown = isStdStream(path_) ? "standard output" : "'" + path_ + "'";
+    const std::string shown = displayName(path_, StdStream::Output);
     errno = 0;
     const int closed = sf_close(sf(file_));
     file_ = nullptr;
@@ -334,7 +335,7 @@ void SoundWriter::commit() {
         if (fd >= 0)
             ::close(fd);
         if (!ok)
-            throw HostError("cannot write standard output: " + plainError(why));
+            throw HostError("cannot write " + shown + ": " + plainError(why));
         ::unlink(temp_.c_str());
     } else {
         std::error_code ec;

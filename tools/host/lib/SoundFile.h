@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tamberly::host {
 
@@ -36,8 +37,8 @@ public:
     double sampleRate() const { return sampleRate_; }
     // The frames the file says it holds; 0 when it does not say (a stream).
     std::uint64_t expectedFrames() const { return expected_; }
-    // Reads up to `frames` interleaved frames; 0 at the end.
-    std::size_t read(float* interleaved, std::size_t frames);
+    // Reads up to `frames` frames, one array per channel; 0 at the end.
+    std::size_t read(float* const* channels, std::size_t frames);
     std::uint64_t framesRead() const { return read_; }
     // Once read to the end: the frames the header promised when the file
     // held fewer (it was cut short), else 0.
@@ -49,6 +50,7 @@ private:
     int channels_ = 0;
     double sampleRate_ = 0.0;
     std::uint64_t expected_ = 0, read_ = 0, headerPromise_ = 0;
+    std::vector<float> interleaved_; // sized by the largest read so far, then reused
 };
 
 // Writes a temporary file beside the target (for "-", in the temporary
@@ -63,7 +65,8 @@ public:
     SoundWriter(const SoundWriter&) = delete;
     SoundWriter& operator=(const SoundWriter&) = delete;
 
-    void write(const float* interleaved, std::size_t frames);
+    // Takes `frames` frames, one array per channel.
+    void write(const float* const* channels, std::size_t frames);
     void commit();
 
 private:
@@ -74,6 +77,7 @@ private:
     int channels_ = 0;
     void* file_ = nullptr; // SNDFILE
     bool committed_ = false;
+    std::vector<float> interleaved_; // sized by the largest write so far, then reused
 };
 
 } // namespace tamberly::host
