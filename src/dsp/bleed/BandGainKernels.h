@@ -174,6 +174,21 @@ __attribute__((target("avx2"))) inline __m256 multiplyAdd(__m256 sum, __m256 a, 
     return _mm256_add_ps(sum, _mm256_mul_ps(a, b));
 }
 
+// A loaded vector that the compiler must keep in a register. Without it GCC
+// folds each load into every multiply that reads it, so a tap or an input
+// shared by two sums is loaded twice and the filter runs at half speed.
+__attribute__((target("avx2"))) inline __m256 loadKept(const float* p) noexcept {
+    __m256 v = _mm256_load_ps(p);
+    asm("" : "+x"(v));
+    return v;
+}
+
+__attribute__((target("avx2"))) inline __m256 loaduKept(const float* p) noexcept {
+    __m256 v = _mm256_loadu_ps(p);
+    asm("" : "+x"(v));
+    return v;
+}
+
 template <std::size_t Taps>
 __attribute__((target("avx2"))) inline float convolveWide(const float* taps, const float* newest) noexcept {
     static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
@@ -192,7 +207,7 @@ __attribute__((target("avx2"))) inline void convolvePairWide(const float* tapsA,
     static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
     for (std::size_t k = 0; k < Taps; k += kTapLanes) {
-        const __m256 x0 = _mm256_loadu_ps(newest + k), x1 = _mm256_loadu_ps(newest + k + 8);
+        const __m256 x0 = loaduKept(newest + k), x1 = loaduKept(newest + k + 8);
         a0 = multiplyAdd(a0, _mm256_load_ps(tapsA + k), x0);
         a1 = multiplyAdd(a1, _mm256_load_ps(tapsA + k + 8), x1);
         b0 = multiplyAdd(b0, _mm256_load_ps(tapsB + k), x0);
@@ -209,7 +224,7 @@ __attribute__((target("avx2"))) inline void convolveTwoWide(const float* taps, c
     static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
     for (std::size_t k = 0; k < Taps; k += kTapLanes) {
-        const __m256 t0 = _mm256_load_ps(taps + k), t1 = _mm256_load_ps(taps + k + 8);
+        const __m256 t0 = loadKept(taps + k), t1 = loadKept(taps + k + 8);
         a0 = multiplyAdd(a0, t0, _mm256_loadu_ps(newest0 + k));
         a1 = multiplyAdd(a1, t1, _mm256_loadu_ps(newest0 + k + 8));
         b0 = multiplyAdd(b0, t0, _mm256_loadu_ps(newest1 + k));
@@ -228,19 +243,25 @@ __attribute__((target("avx2"))) inline void convolvePairTwoWide(const float* tap
     static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
     __m256 a00 = _mm256_setzero_ps(), a01 = a00, b00 = a00, b01 = a00;
     __m256 a10 = a00, a11 = a00, b10 = a00, b11 = a00;
+    // Eight sums and four live loads: one half of the sixteen taps at a time
+    // keeps everything in the sixteen registers.
     for (std::size_t k = 0; k < Taps; k += kTapLanes) {
-        const __m256 ta0 = _mm256_load_ps(tapsA + k), ta1 = _mm256_load_ps(tapsA + k + 8);
-        const __m256 tb0 = _mm256_load_ps(tapsB + k), tb1 = _mm256_load_ps(tapsB + k + 8);
-        const __m256 x00 = _mm256_loadu_ps(newest0 + k), x01 = _mm256_loadu_ps(newest0 + k + 8);
-        const __m256 x10 = _mm256_loadu_ps(newest1 + k), x11 = _mm256_loadu_ps(newest1 + k + 8);
-        a00 = multiplyAdd(a00, ta0, x00);
-        a01 = multiplyAdd(a01, ta1, x01);
-        b00 = multiplyAdd(b00, tb0, x00);
-        b01 = multiplyAdd(b01, tb1, x01);
-        a10 = multiplyAdd(a10, ta0, x10);
-        a11 = multiplyAdd(a11, ta1, x11);
-        b10 = multiplyAdd(b10, tb0, x10);
-        b11 = multiplyAdd(b11, tb1, x11);
+        {
+            const __m256 ta = loadKept(tapsA + k), tb = loadKept(tapsB + k);
+            const __m256 x0 = loaduKept(newest0 + k), x1 = loaduKept(newest1 + k);
+            a00 = multiplyAdd(a00, ta, x0);
+            b00 = multiplyAdd(b00, tb, x0);
+            a10 = multiplyAdd(a10, ta, x1);
+            b10 = multiplyAdd(b10, tb, x1);
+        }
+        {
+            const __m256 ta = loadKept(tapsA + k + 8), tb = loadKept(tapsB + k + 8);
+            const __m256 x0 = loaduKept(newest0 + k + 8), x1 = loaduKept(newest1 + k + 8);
+            a01 = multiplyAdd(a01, ta, x0);
+            b01 = multiplyAdd(b01, tb, x0);
+            a11 = multiplyAdd(a11, ta, x1);
+            b11 = multiplyAdd(b11, tb, x1);
+        }
     }
     sums[0] = reduceWide(a00, a01);
     sums[1] = reduceWide(b00, b01);
