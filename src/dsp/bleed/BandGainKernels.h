@@ -124,39 +124,72 @@ inline void convolvePairNarrow(const float* tapsA, const float* tapsB, const flo
 }
 
 #if BRACKMOORE_DSP_AVX2
-// The model's sums on the AVX2 path: eight lanes, fused multiply-adds and the
-// columns split between two sets of running sums (added at the end), so they
-// differ from the narrow loop by rounding only.
+// One row group on the AVX2 path: eight lanes, fused multiply-adds, the
+// columns split between two sets of running sums (added at the end) so that
+// eight multiply-adds are in flight.
+BRACKMOORE_AVX2_FMA inline void accumulateGroupFused(const float* p, std::size_t cols, const float* x,
+                                                     float* s) noexcept {
+    __m256 a0 = _mm256_loadu_ps(s), a1 = _mm256_loadu_ps(s + 8);
+    __m256 a2 = _mm256_loadu_ps(s + 16), a3 = _mm256_loadu_ps(s + 24);
+    __m256 b0 = _mm256_setzero_ps(), b1 = b0, b2 = b0, b3 = b0;
+    std::size_t j = 0;
+    for (; j + 1 < cols; j += 2, p += 2 * kRowGroup) {
+        const __m256 x0 = _mm256_set1_ps(x[j]), x1 = _mm256_set1_ps(x[j + 1]);
+        a0 = _mm256_fmadd_ps(_mm256_load_ps(p), x0, a0);
+        a1 = _mm256_fmadd_ps(_mm256_load_ps(p + 8), x0, a1);
+        a2 = _mm256_fmadd_ps(_mm256_load_ps(p + 16), x0, a2);
+        a3 = _mm256_fmadd_ps(_mm256_load_ps(p + 24), x0, a3);
+        b0 = _mm256_fmadd_ps(_mm256_load_ps(p + 32), x1, b0);
+        b1 = _mm256_fmadd_ps(_mm256_load_ps(p + 40), x1, b1);
+        b2 = _mm256_fmadd_ps(_mm256_load_ps(p + 48), x1, b2);
+        b3 = _mm256_fmadd_ps(_mm256_load_ps(p + 56), x1, b3);
+    }
+    if (j < cols) {
+        const __m256 x0 = _mm256_set1_ps(x[j]);
+        a0 = _mm256_fmadd_ps(_mm256_load_ps(p), x0, a0);
+        a1 = _mm256_fmadd_ps(_mm256_load_ps(p + 8), x0, a1);
+        a2 = _mm256_fmadd_ps(_mm256_load_ps(p + 16), x0, a2);
+        a3 = _mm256_fmadd_ps(_mm256_load_ps(p + 24), x0, a3);
+    }
+    _mm256_storeu_ps(s, _mm256_add_ps(a0, b0)), _mm256_storeu_ps(s + 8, _mm256_add_ps(a1, b1));
+    _mm256_storeu_ps(s + 16, _mm256_add_ps(a2, b2)), _mm256_storeu_ps(s + 24, _mm256_add_ps(a3, b3));
+}
+
+// The model's sums on the AVX2 path. The coefficients do not fit in the
+// second-level cache, so the step is bound by how fast they stream in: two
+// row groups far apart are summed side by side, two streams instead of one,
+// each row's terms fused in column order. Differs from the narrow loop by
+// rounding only.
 BRACKMOORE_AVX2_FMA inline void accumulateRowsFused(const float* packed, std::size_t paddedRowCount, std::size_t cols,
                                                     const float* x, float* sums) noexcept {
-    for (std::size_t g = 0; g < paddedRowCount / kRowGroup; ++g) {
+    const std::size_t groups = paddedRowCount / kRowGroup, half = groups / 2;
+    for (std::size_t g = 0; g < half; ++g) {
         float* s = sums + g * kRowGroup;
+        float* t = sums + (g + half) * kRowGroup;
         __m256 a0 = _mm256_loadu_ps(s), a1 = _mm256_loadu_ps(s + 8);
         __m256 a2 = _mm256_loadu_ps(s + 16), a3 = _mm256_loadu_ps(s + 24);
-        __m256 b0 = _mm256_setzero_ps(), b1 = b0, b2 = b0, b3 = b0;
+        __m256 c0 = _mm256_loadu_ps(t), c1 = _mm256_loadu_ps(t + 8);
+        __m256 c2 = _mm256_loadu_ps(t + 16), c3 = _mm256_loadu_ps(t + 24);
         const float* p = packed + g * cols * kRowGroup;
-        std::size_t j = 0;
-        for (; j + 1 < cols; j += 2, p += 2 * kRowGroup) {
-            const __m256 x0 = _mm256_set1_ps(x[j]), x1 = _mm256_set1_ps(x[j + 1]);
-            a0 = _mm256_fmadd_ps(_mm256_load_ps(p), x0, a0);
-            a1 = _mm256_fmadd_ps(_mm256_load_ps(p + 8), x0, a1);
-            a2 = _mm256_fmadd_ps(_mm256_load_ps(p + 16), x0, a2);
-            a3 = _mm256_fmadd_ps(_mm256_load_ps(p + 24), x0, a3);
-            b0 = _mm256_fmadd_ps(_mm256_load_ps(p + 32), x1, b0);
-            b1 = _mm256_fmadd_ps(_mm256_load_ps(p + 40), x1, b1);
-            b2 = _mm256_fmadd_ps(_mm256_load_ps(p + 48), x1, b2);
-            b3 = _mm256_fmadd_ps(_mm256_load_ps(p + 56), x1, b3);
+        const float* q = packed + (g + half) * cols * kRowGroup;
+        for (std::size_t j = 0; j < cols; ++j, p += kRowGroup, q += kRowGroup) {
+            const __m256 xj = _mm256_set1_ps(x[j]);
+            a0 = _mm256_fmadd_ps(_mm256_load_ps(p), xj, a0);
+            a1 = _mm256_fmadd_ps(_mm256_load_ps(p + 8), xj, a1);
+            a2 = _mm256_fmadd_ps(_mm256_load_ps(p + 16), xj, a2);
+            a3 = _mm256_fmadd_ps(_mm256_load_ps(p + 24), xj, a3);
+            c0 = _mm256_fmadd_ps(_mm256_load_ps(q), xj, c0);
+            c1 = _mm256_fmadd_ps(_mm256_load_ps(q + 8), xj, c1);
+            c2 = _mm256_fmadd_ps(_mm256_load_ps(q + 16), xj, c2);
+            c3 = _mm256_fmadd_ps(_mm256_load_ps(q + 24), xj, c3);
         }
-        if (j < cols) {
-            const __m256 x0 = _mm256_set1_ps(x[j]);
-            a0 = _mm256_fmadd_ps(_mm256_load_ps(p), x0, a0);
-            a1 = _mm256_fmadd_ps(_mm256_load_ps(p + 8), x0, a1);
-            a2 = _mm256_fmadd_ps(_mm256_load_ps(p + 16), x0, a2);
-            a3 = _mm256_fmadd_ps(_mm256_load_ps(p + 24), x0, a3);
-        }
-        _mm256_storeu_ps(s, _mm256_add_ps(a0, b0)), _mm256_storeu_ps(s + 8, _mm256_add_ps(a1, b1));
-        _mm256_storeu_ps(s + 16, _mm256_add_ps(a2, b2)), _mm256_storeu_ps(s + 24, _mm256_add_ps(a3, b3));
+        _mm256_storeu_ps(s, a0), _mm256_storeu_ps(s + 8, a1), _mm256_storeu_ps(s + 16, a2);
+        _mm256_storeu_ps(s + 24, a3);
+        _mm256_storeu_ps(t, c0), _mm256_storeu_ps(t + 8, c1), _mm256_storeu_ps(t + 16, c2);
+        _mm256_storeu_ps(t + 24, c3);
     }
+    if (groups % 2 != 0)
+        accumulateGroupFused(packed + (groups - 1) * cols * kRowGroup, cols, x, sums + (groups - 1) * kRowGroup);
 }
 
 // The filter sums eight lanes wide, with the narrow loops' sixteen partial
