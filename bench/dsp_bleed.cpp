@@ -5,6 +5,7 @@
 
 #include "BenchSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -44,7 +45,7 @@ std::unique_ptr<Gate> makeGate(const Weights* w, VectorPath path, const std::vec
 }
 
 // Steady state: an analysis every 128 frames and a crossfade on every frame;
-// each call runs one 480-frame stretch (10 ms).
+// each call runs one 480-frame stretch (10 ms), the copy to planar included.
 void GateStereo(benchmark::State& state) {
     const auto w = tamberly::bench::randomBleedWeights();
     const auto in = noise(kSignalFrames);
@@ -53,9 +54,17 @@ void GateStereo(benchmark::State& state) {
     std::vector<float> out(in.size());
     constexpr std::size_t kCall = 480;
     std::size_t at = 0;
+    // Planar, in blocks of 64 frames, as the audio path runs it.
+    std::vector<float> planar(2 * kCall), gated(2 * kCall);
     auto run = [&](Gate& g, std::size_t from) {
-        for (std::size_t n = from; n < from + kCall; ++n) g.processFrame(&in[2 * n], &out[2 * n]);
-        benchmark::DoNotOptimize(out.data());
+        for (std::size_t n = 0; n < kCall; ++n)
+            planar[n] = in[2 * (from + n)], planar[kCall + n] = in[2 * (from + n) + 1];
+        for (std::size_t b = 0; b < kCall; b += 64) {
+            const float* const x[2] = {planar.data() + b, planar.data() + kCall + b};
+            float* const y[2] = {gated.data() + b, gated.data() + kCall + b};
+            g.processBlock(x, y, 2, std::min<std::size_t>(64, kCall - b), nullptr);
+        }
+        benchmark::DoNotOptimize(gated.data());
     };
     tamberly::bench::comparePaths(
         state, kCall / kSampleRate, [&] { run(*plain, at); },

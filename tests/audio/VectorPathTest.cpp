@@ -19,6 +19,8 @@
 #include "AudioPathHarness.h"
 #include "dsp/CpuFeatures.h"
 #include "dsp/PathComparison.h"
+#include "lib/DemoClip.h"
+#include "plugin/audio/BleedModelLoading.h"
 
 namespace tamberly::test::audio {
 namespace {
@@ -99,6 +101,61 @@ TEST(VectorPath, WholeChainMatchesTheBaselineWithinRounding) {
                     c.sampleRate, c.blockSize, fastDb, worstOfChannels(plainNoAir, fastNoAir), ownFloorDb);
         EXPECT_LE(fastDb, ownFloorDb);
     }
+}
+
+// Channel 0's notches after each 512-frame block of the demo clip (the
+// shipped model, every stage awake), scaled by 1 + scale.
+std::vector<brackmoore::plugin::NotchReading> demoNotches(VectorPath path, double scale) {
+    const ForcedVectorPath forced(path);
+    Harness h;
+    h.params = busyParams();
+    auto model = brackmoore::plugin::loadBleedModel(TAMBERLY_SOURCE_DIR "/resources/band_gain_bin.bin", "");
+    EXPECT_NE(model.weights, nullptr) << model.status;
+    h.path->installBleedWeights(std::move(model.weights));
+    h.prepare(512, 48000.0);
+    const tamberly::host::DemoClip clip = tamberly::host::makeDemoClip();
+    std::vector<double> in0(clip.audio.frames()), in1(in0.size()), out0, out1;
+    for (std::size_t i = 0; i < in0.size(); ++i) {
+        in0[i] = clip.audio.channels[0][i] * (1.0 + scale);
+        in1[i] = clip.audio.channels[1][i] * (1.0 + scale);
+    }
+    out0.assign(in0.size(), 0.0);
+    out1.assign(in0.size(), 0.0);
+    std::vector<brackmoore::plugin::NotchReading> notches;
+    for (std::size_t at = 0; at + 512 <= in0.size(); at += 512) {
+        h.block(in0, in1, out0, out1, at, 512);
+        notches.push_back(h.path->notchReading);
+    }
+    return notches;
+}
+
+// On the demo clip the feedback stage places the same notches at the same
+// frequencies on both paths in every block, within 0.01 dB of the same depth.
+// How deep it cuts follows the residual it measures through its own notch, so
+// a rounding-level change can move it further (a one-step nudge of the plain
+// path's input does on the factory preset's settings); beyond 0.01 dB the
+// AVX2 path may differ by no more than the plain path's own nudge.
+TEST(VectorPath, DemoClipGetsTheSameNotches) {
+    if (!brackmoore::dsp::processorHasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2 path";
+    const auto plain = demoNotches(VectorPath::baseline, 0.0), fast = demoNotches(VectorPath::avx2, 0.0);
+    const auto nudged = demoNotches(VectorPath::baseline, std::ldexp(1.0, -24));
+    ASSERT_EQ(plain.size(), fast.size());
+    double fastDepth = 0.0, ownDepth = 0.0;
+    int notchedBlocks = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        ASSERT_EQ(fast[i].count, plain[i].count) << "block " << i;
+        if (plain[i].count == 0)
+            continue;
+        ++notchedBlocks;
+        EXPECT_NEAR(fast[i].frequencyHz, plain[i].frequencyHz, 0.01) << "block " << i;
+        fastDepth = std::max(fastDepth, double(std::fabs(fast[i].deepest - plain[i].deepest)));
+        ownDepth = std::max(ownDepth, double(std::fabs(nudged[i].deepest - plain[i].deepest)));
+    }
+    std::printf("demo clip: %d blocks with a notch; depth AVX2 path %.2f dB, plain path nudged %.2f dB\n",
+                notchedBlocks, fastDepth, ownDepth);
+    EXPECT_GT(notchedBlocks, 200);
+    EXPECT_LE(fastDepth, std::max(0.01, ownDepth));
 }
 
 } // namespace

@@ -48,10 +48,14 @@ public:
     float analysisWindow[FftSize] = {};
     float taperWindow[Taps] = {};
     float analysisRing[FftSize] = {};
-    // Per channel: each input sample stored at w and w + Taps, w stepping
+    // A block writes up to kAhead frames into the history before it filters
+    // them, so the ring keeps that many more than the filter reads.
+    static constexpr std::size_t kAhead = 64;
+    static constexpr std::size_t kRing = Taps + kAhead;
+    // Per channel: each input sample stored at w and w + kRing, w stepping
     // down, so the filter always reads one contiguous run from the newest
     // input upwards. The only per-channel state.
-    float history[Channels][2 * Taps] = {};
+    float history[Channels][2 * kRing] = {};
 
     // Work arrays of one analysis; nothing carries over between analyses.
     float frame[FftSize] = {};
@@ -116,64 +120,35 @@ public:
     // frame is neither read nor written and their history stands still. For
     // paths where only some channels carry samples.
     void processFrame(const float* input, float* output, std::size_t count) noexcept {
-        if (count > channels)
-            count = channels;
-        if (count > Channels)
-            count = Channels;
-        if (filled == FftSize && sinceAnalysis >= Hop)
-            analyse();
+        const float* in[Channels];
+        float* out[Channels];
+        for (std::size_t c = 0; c < std::min(count, Channels); ++c) in[c] = input + c, out[c] = output + c;
+        processBlock(in, out, count, 1, nullptr);
+    }
 
-        float clean[Channels];
-        float sum = 0.0f;
-        for (std::size_t c = 0; c < count; ++c) {
-            const float x = std::isfinite(input[c]) ? input[c] : 0.0f;
-            clean[c] = x;
-            history[c][historyWrite] = x;
-            history[c][historyWrite + Taps] = x;
-            if (c < mixChannels)
-                sum += x;
+    // `frames` frames of planar audio, in[c][i] to out[c][i] for the first
+    // `count` channels (as processFrame; out may be in). amounts[i], if given,
+    // is `amount` at frame i (read where an analysis falls). The same as
+    // processFrame frame by frame, to the bit.
+    void processBlock(const float* const* in, float* const* out, std::size_t count, std::size_t frames,
+                      const float* amounts) noexcept {
+        count = std::min({count, channels, Channels});
+        for (std::size_t i = 0; i < frames;) {
+            if (filled == FftSize && sinceAnalysis >= Hop) {
+                if (amounts != nullptr)
+                    amount = amounts[i];
+                analyse();
+            }
+            // Up to the next analysis, the end of the fade or kAhead frames:
+            // the taps and the kind of sum stay the same.
+            std::size_t run = std::min({frames - i, kAhead, framesToAnalysis()});
+            if (fadePosition < Fade)
+                run = std::min(run, Fade - fadePosition);
+            const std::size_t newest = historyWrite;
+            storeInputs(in, count, i, run);
+            filterRun(out, count, i, run, newest);
+            i += run;
         }
-        analysisRing[ringWrite] = sum * mixGain;
-        ringWrite = (ringWrite + 1) % FftSize;
-        if (filled < FftSize)
-            ++filled;
-        ++sinceAnalysis;
-
-        if (fadePosition >= Fade) {
-            std::size_t c = 0;
-            for (; c + 1 < count; c += 2) {
-                float y[2];
-                bandgainkernels::convolveTwo<Taps>(vectorPath, currentTaps, newestInput(c), newestInput(c + 1), y);
-                output[c] = std::isfinite(y[0]) ? y[0] : clean[c];
-                output[c + 1] = std::isfinite(y[1]) ? y[1] : clean[c + 1];
-            }
-            for (; c < count; ++c) {
-                const float y = bandgainkernels::convolve<Taps>(vectorPath, currentTaps, newestInput(c));
-                output[c] = std::isfinite(y) ? y : clean[c];
-            }
-        } else {
-            // a: the old filter, b: the new one; the last fade frame is all b.
-            const float t = static_cast<float>(fadePosition + 1) * (1.0f / static_cast<float>(Fade));
-            std::size_t c = 0;
-            for (; c + 1 < count; c += 2) {
-                float ab[4];
-                bandgainkernels::convolvePairTwo<Taps>(vectorPath, previousTaps, currentTaps, newestInput(c),
-                                                       newestInput(c + 1), ab);
-                const float y0 = ab[0] + (ab[1] - ab[0]) * t;
-                const float y1 = ab[2] + (ab[3] - ab[2]) * t;
-                output[c] = std::isfinite(y0) ? y0 : clean[c];
-                output[c + 1] = std::isfinite(y1) ? y1 : clean[c + 1];
-            }
-            for (; c < count; ++c) {
-                float a, b;
-                bandgainkernels::convolvePair<Taps>(vectorPath, previousTaps, currentTaps, newestInput(c), a, b);
-                const float y = a + (b - a) * t;
-                output[c] = std::isfinite(y) ? y : clean[c];
-            }
-        }
-        if (fadePosition < Fade)
-            ++fadePosition;
-        historyWrite = (historyWrite + Taps - 1) % Taps;
     }
 
     // Per-channel state hand-over and comparison for the owner's channel paths.
@@ -182,8 +157,11 @@ public:
             std::memcpy(history[to], history[from], sizeof history[to]);
     }
 
+    // Equal when the inputs the filter still reads are equal.
     bool channelStatesEqual(std::size_t a, std::size_t b) const noexcept {
-        return a < Channels && b < Channels && std::memcmp(history[a], history[b], sizeof history[a]) == 0;
+        const std::size_t from = historyWrite + 1;
+        return a < Channels && b < Channels &&
+               std::memcmp(history[a] + from, history[b] + from, Taps * sizeof(float)) == 0;
     }
 
     void analyse() noexcept {
@@ -268,10 +246,122 @@ public:
             setIdentity(currentTaps);
     }
 
-    // The channel's latest input; the ones before it lie above it in memory.
-    const float* newestInput(std::size_t c) const noexcept { return &history[c][historyWrite]; }
+    // Frames [i, i + run): the sanitised inputs into the history (newest at
+    // historyWrite, stepping down) and the mix into the analysis ring.
+    void storeInputs(const float* const* in, std::size_t count, std::size_t i, std::size_t run) noexcept {
+        for (std::size_t j = i; j < i + run; ++j) {
+            float sum = 0.0f;
+            for (std::size_t c = 0; c < count; ++c) {
+                const float x = std::isfinite(in[c][j]) ? in[c][j] : 0.0f;
+                history[c][historyWrite] = x;
+                history[c][historyWrite + kRing] = x;
+                if (c < mixChannels)
+                    sum += x;
+            }
+            analysisRing[ringWrite] = sum * mixGain;
+            ringWrite = (ringWrite + 1) % FftSize;
+            if (filled < FftSize)
+                ++filled;
+            ++sinceAnalysis;
+            historyWrite = historyWrite == 0 ? kRing - 1 : historyWrite - 1;
+        }
+    }
+
+    // Frames until the next analysis is due (at least one, as one due now has run).
+    std::size_t framesToAnalysis() const noexcept {
+        const std::size_t untilFull = FftSize - filled, untilHop = sinceAnalysis >= Hop ? 0 : Hop - sinceAnalysis;
+        return std::max(untilFull, untilHop);
+    }
+
+    static std::size_t olderSlot(std::size_t w) noexcept { return w == 0 ? kRing - 1 : w - 1; }
+
+    // Frames [i, i + run), whose inputs are stored, the first one's newest at
+    // `newest`; the taps stay the same throughout. A sum that is not finite
+    // gives the frame's input instead.
+    void filterRun(float* const* out, std::size_t count, std::size_t i, std::size_t run, std::size_t newest) noexcept {
+        const bool fading = fadePosition < Fade;
+        std::size_t w = newest;
+        std::size_t j = i;
+#if BRACKMOORE_DSP_AVX2
+        if (vectorPath == VectorPath::avx2) {
+            for (; j + 1 < i + run; j += 2) {
+                const std::size_t w1 = olderSlot(w);
+                for (std::size_t c = 0; c < count; c += 2)
+                    if (c + 1 < count)
+                        filterWide<2, 2>(out, c, j, w, w1, fading);
+                    else
+                        filterWide<1, 2>(out, c, j, w, w1, fading);
+                advanceFade(2);
+                w = olderSlot(w1);
+            }
+            for (; j < i + run; ++j) {
+                for (std::size_t c = 0; c < count; c += 2)
+                    if (c + 1 < count)
+                        filterWide<2, 1>(out, c, j, w, w, fading);
+                    else
+                        filterWide<1, 1>(out, c, j, w, w, fading);
+                advanceFade(1);
+                w = olderSlot(w);
+            }
+            return;
+        }
+#endif
+        for (; j < i + run; ++j) {
+            const float t = fadeWeight();
+            for (std::size_t c = 0; c < count; ++c) {
+                const float* x = &history[c][w];
+                float y;
+                if (fading) {
+                    float a, b;
+                    bandgainkernels::convolvePairNarrow<Taps>(previousTaps, currentTaps, x, a, b);
+                    y = a + (b - a) * t;
+                } else {
+                    y = bandgainkernels::convolveNarrow<Taps>(currentTaps, x);
+                }
+                out[c][j] = std::isfinite(y) ? y : x[0];
+            }
+            advanceFade(1);
+            w = olderSlot(w);
+        }
+    }
+
+    // The crossfade's weight of the new filter `ahead` frames after the
+    // current one; the last fade frame is all new.
+    float fadeWeight(std::size_t ahead = 0) const noexcept {
+        return static_cast<float>(fadePosition + ahead + 1) * (1.0f / static_cast<float>(Fade));
+    }
+
+    void advanceFade(std::size_t frames) noexcept { fadePosition = std::min(Fade, fadePosition + frames); }
 
 #if BRACKMOORE_DSP_AVX2
+    // Channels [c, c + Count) at frames j (newest input at w0) and, with
+    // Frames = 2, j + 1 (at w1).
+    template <std::size_t Count, std::size_t Frames>
+    BRACKMOORE_AVX2_FMA void filterWide(float* const* out, std::size_t c, std::size_t j, std::size_t w0, std::size_t w1,
+                                        bool fading) noexcept {
+        const float* x[Frames * Count];
+        for (std::size_t f = 0; f < Frames; ++f)
+            for (std::size_t k = 0; k < Count; ++k) x[f * Count + k] = &history[c + k][f == 0 ? w0 : w1];
+        if (fading) {
+            float ab[2 * Frames * Count];
+            bandgainkernels::convolveFused<Taps, 2, Frames * Count>({previousTaps, currentTaps}, x, ab);
+            for (std::size_t f = 0; f < Frames; ++f) {
+                const float t = fadeWeight(f);
+                for (std::size_t k = 0; k < Count; ++k) {
+                    const float a = ab[2 * (f * Count + k)], b = ab[2 * (f * Count + k) + 1];
+                    const float y = a + (b - a) * t;
+                    out[c + k][j + f] = std::isfinite(y) ? y : x[f * Count + k][0];
+                }
+            }
+        } else {
+            float y[Frames * Count];
+            bandgainkernels::convolveFused<Taps, 1, Frames * Count>({currentTaps}, x, y);
+            for (std::size_t f = 0; f < Frames; ++f)
+                for (std::size_t k = 0; k < Count; ++k)
+                    out[c + k][j + f] = std::isfinite(y[f * Count + k]) ? y[f * Count + k] : x[f * Count + k][0];
+        }
+    }
+
     // The bins in whole groups of eight, the last bin on its own.
     static constexpr std::size_t kWideBins = (kBins - 1) / 8 * 8;
 

@@ -124,132 +124,126 @@ inline void convolvePairNarrow(const float* tapsA, const float* tapsB, const flo
 }
 
 #if BRACKMOORE_DSP_AVX2
-// The model's sums on the AVX2 path: eight lanes, fused multiply-adds and the
-// columns split between two sets of running sums (added at the end), so they
-// differ from the narrow loop by rounding only.
+// One row group on the AVX2 path: eight lanes, fused multiply-adds, the
+// columns split between two sets of running sums (added at the end) so that
+// eight multiply-adds are in flight.
+BRACKMOORE_AVX2_FMA inline void accumulateGroupFused(const float* p, std::size_t cols, const float* x,
+                                                     float* s) noexcept {
+    __m256 a0 = _mm256_loadu_ps(s), a1 = _mm256_loadu_ps(s + 8);
+    __m256 a2 = _mm256_loadu_ps(s + 16), a3 = _mm256_loadu_ps(s + 24);
+    __m256 b0 = _mm256_setzero_ps(), b1 = b0, b2 = b0, b3 = b0;
+    std::size_t j = 0;
+    for (; j + 1 < cols; j += 2, p += 2 * kRowGroup) {
+        const __m256 x0 = _mm256_set1_ps(x[j]), x1 = _mm256_set1_ps(x[j + 1]);
+        a0 = _mm256_fmadd_ps(_mm256_load_ps(p), x0, a0);
+        a1 = _mm256_fmadd_ps(_mm256_load_ps(p + 8), x0, a1);
+        a2 = _mm256_fmadd_ps(_mm256_load_ps(p + 16), x0, a2);
+        a3 = _mm256_fmadd_ps(_mm256_load_ps(p + 24), x0, a3);
+        b0 = _mm256_fmadd_ps(_mm256_load_ps(p + 32), x1, b0);
+        b1 = _mm256_fmadd_ps(_mm256_load_ps(p + 40), x1, b1);
+        b2 = _mm256_fmadd_ps(_mm256_load_ps(p + 48), x1, b2);
+        b3 = _mm256_fmadd_ps(_mm256_load_ps(p + 56), x1, b3);
+    }
+    if (j < cols) {
+        const __m256 x0 = _mm256_set1_ps(x[j]);
+        a0 = _mm256_fmadd_ps(_mm256_load_ps(p), x0, a0);
+        a1 = _mm256_fmadd_ps(_mm256_load_ps(p + 8), x0, a1);
+        a2 = _mm256_fmadd_ps(_mm256_load_ps(p + 16), x0, a2);
+        a3 = _mm256_fmadd_ps(_mm256_load_ps(p + 24), x0, a3);
+    }
+    _mm256_storeu_ps(s, _mm256_add_ps(a0, b0)), _mm256_storeu_ps(s + 8, _mm256_add_ps(a1, b1));
+    _mm256_storeu_ps(s + 16, _mm256_add_ps(a2, b2)), _mm256_storeu_ps(s + 24, _mm256_add_ps(a3, b3));
+}
+
+// The model's sums on the AVX2 path. The coefficients do not fit in the
+// second-level cache, so the step is bound by how fast they stream in: two
+// row groups far apart are summed side by side, two streams instead of one,
+// each row's terms fused in column order. Differs from the narrow loop by
+// rounding only.
 BRACKMOORE_AVX2_FMA inline void accumulateRowsFused(const float* packed, std::size_t paddedRowCount, std::size_t cols,
                                                     const float* x, float* sums) noexcept {
-    for (std::size_t g = 0; g < paddedRowCount / kRowGroup; ++g) {
+    const std::size_t groups = paddedRowCount / kRowGroup, half = groups / 2;
+    for (std::size_t g = 0; g < half; ++g) {
         float* s = sums + g * kRowGroup;
+        float* t = sums + (g + half) * kRowGroup;
         __m256 a0 = _mm256_loadu_ps(s), a1 = _mm256_loadu_ps(s + 8);
         __m256 a2 = _mm256_loadu_ps(s + 16), a3 = _mm256_loadu_ps(s + 24);
-        __m256 b0 = _mm256_setzero_ps(), b1 = b0, b2 = b0, b3 = b0;
+        __m256 c0 = _mm256_loadu_ps(t), c1 = _mm256_loadu_ps(t + 8);
+        __m256 c2 = _mm256_loadu_ps(t + 16), c3 = _mm256_loadu_ps(t + 24);
         const float* p = packed + g * cols * kRowGroup;
-        std::size_t j = 0;
-        for (; j + 1 < cols; j += 2, p += 2 * kRowGroup) {
-            const __m256 x0 = _mm256_set1_ps(x[j]), x1 = _mm256_set1_ps(x[j + 1]);
-            a0 = _mm256_fmadd_ps(_mm256_load_ps(p), x0, a0);
-            a1 = _mm256_fmadd_ps(_mm256_load_ps(p + 8), x0, a1);
-            a2 = _mm256_fmadd_ps(_mm256_load_ps(p + 16), x0, a2);
-            a3 = _mm256_fmadd_ps(_mm256_load_ps(p + 24), x0, a3);
-            b0 = _mm256_fmadd_ps(_mm256_load_ps(p + 32), x1, b0);
-            b1 = _mm256_fmadd_ps(_mm256_load_ps(p + 40), x1, b1);
-            b2 = _mm256_fmadd_ps(_mm256_load_ps(p + 48), x1, b2);
-            b3 = _mm256_fmadd_ps(_mm256_load_ps(p + 56), x1, b3);
+        const float* q = packed + (g + half) * cols * kRowGroup;
+        for (std::size_t j = 0; j < cols; ++j, p += kRowGroup, q += kRowGroup) {
+            const __m256 xj = _mm256_set1_ps(x[j]);
+            a0 = _mm256_fmadd_ps(_mm256_load_ps(p), xj, a0);
+            a1 = _mm256_fmadd_ps(_mm256_load_ps(p + 8), xj, a1);
+            a2 = _mm256_fmadd_ps(_mm256_load_ps(p + 16), xj, a2);
+            a3 = _mm256_fmadd_ps(_mm256_load_ps(p + 24), xj, a3);
+            c0 = _mm256_fmadd_ps(_mm256_load_ps(q), xj, c0);
+            c1 = _mm256_fmadd_ps(_mm256_load_ps(q + 8), xj, c1);
+            c2 = _mm256_fmadd_ps(_mm256_load_ps(q + 16), xj, c2);
+            c3 = _mm256_fmadd_ps(_mm256_load_ps(q + 24), xj, c3);
         }
-        if (j < cols) {
-            const __m256 x0 = _mm256_set1_ps(x[j]);
-            a0 = _mm256_fmadd_ps(_mm256_load_ps(p), x0, a0);
-            a1 = _mm256_fmadd_ps(_mm256_load_ps(p + 8), x0, a1);
-            a2 = _mm256_fmadd_ps(_mm256_load_ps(p + 16), x0, a2);
-            a3 = _mm256_fmadd_ps(_mm256_load_ps(p + 24), x0, a3);
-        }
-        _mm256_storeu_ps(s, _mm256_add_ps(a0, b0)), _mm256_storeu_ps(s + 8, _mm256_add_ps(a1, b1));
-        _mm256_storeu_ps(s + 16, _mm256_add_ps(a2, b2)), _mm256_storeu_ps(s + 24, _mm256_add_ps(a3, b3));
+        _mm256_storeu_ps(s, a0), _mm256_storeu_ps(s + 8, a1), _mm256_storeu_ps(s + 16, a2);
+        _mm256_storeu_ps(s + 24, a3);
+        _mm256_storeu_ps(t, c0), _mm256_storeu_ps(t + 8, c1), _mm256_storeu_ps(t + 16, c2);
+        _mm256_storeu_ps(t + 24, c3);
     }
+    if (groups % 2 != 0)
+        accumulateGroupFused(packed + (groups - 1) * cols * kRowGroup, cols, x, sums + (groups - 1) * kRowGroup);
 }
 
-// The filter sums eight lanes wide, with the narrow loops' sixteen partial
-// sums (taps k mod 16) and plain multiplies and adds, so they give the same
-// bits as the narrow loops. Compiled for AVX2 without FMA, so the compiler
-// cannot fuse the multiplies into the adds.
-__attribute__((target("avx2"))) inline float reduceWide(__m256 low, __m256 high) noexcept {
-    float lanes[16];
-    _mm256_storeu_ps(lanes, low);
-    _mm256_storeu_ps(lanes + 8, high);
-    return reduceLanes(lanes);
+// The filter on the AVX2 path: every output is one eight-lane sum of fused
+// multiply-adds (lane l takes the taps k = l mod 8 in rising order) added up
+// in one fixed tree, whichever kernel computes it, so running one frame or
+// two at a time gives the same bits. It differs from the narrow loops by
+// rounding only.
+BRACKMOORE_AVX2_FMA inline float addLanes(__m256 v) noexcept {
+    __m128 a = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    a = _mm_hadd_ps(a, a);
+    a = _mm_hadd_ps(a, a);
+    return _mm_cvtss_f32(a);
 }
 
-__attribute__((target("avx2"))) inline __m256 multiplyAdd(__m256 sum, __m256 a, __m256 b) noexcept {
-    return _mm256_add_ps(sum, _mm256_mul_ps(a, b));
+// A loaded vector the compiler must keep in a register. Without it GCC folds
+// the load into every multiply-add that reads it, so a tap or an input shared
+// by several sums is loaded once per sum and the loads bound the filter.
+BRACKMOORE_AVX2_FMA inline __m256 loadKept(const float* p) noexcept {
+    __m256 v = _mm256_load_ps(p);
+    asm("" : "+x"(v));
+    return v;
 }
 
-template <std::size_t Taps>
-__attribute__((target("avx2"))) inline float convolveWide(const float* taps, const float* newest) noexcept {
-    static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
-    __m256 s0 = _mm256_setzero_ps(), s1 = s0;
-    for (std::size_t k = 0; k < Taps; k += kTapLanes) {
-        s0 = multiplyAdd(s0, _mm256_load_ps(taps + k), _mm256_loadu_ps(newest + k));
-        s1 = multiplyAdd(s1, _mm256_load_ps(taps + k + 8), _mm256_loadu_ps(newest + k + 8));
+BRACKMOORE_AVX2_FMA inline __m256 loaduKept(const float* p) noexcept {
+    __m256 v = _mm256_loadu_ps(p);
+    asm("" : "+x"(v));
+    return v;
+}
+
+// Sets tap sets over Inputs input runs, each tap load shared by every input
+// and each input load by every set: sums[i * Sets + s] is set s over input i.
+// Inputs are (frame, channel) runs, so two frames of two channels share one
+// pass. At most eight sums and six loads live, within the sixteen registers.
+template <std::size_t Taps, std::size_t Sets, std::size_t Inputs>
+BRACKMOORE_AVX2_FMA inline void convolveFused(const float* const (&taps)[Sets], const float* const (&newest)[Inputs],
+                                              float* sums) noexcept {
+    static_assert(Taps % 8 == 0, "taps must fill whole lanes");
+    static_assert(Sets * Inputs <= 8 && Sets + Inputs <= 6, "the sums and loads must stay in registers");
+    __m256 acc[Inputs][Sets];
+    for (std::size_t i = 0; i < Inputs; ++i)
+        for (std::size_t s = 0; s < Sets; ++s) acc[i][s] = _mm256_setzero_ps();
+    for (std::size_t k = 0; k < Taps; k += 8) {
+        __m256 t[Sets], x[Inputs];
+        for (std::size_t s = 0; s < Sets; ++s) t[s] = loadKept(taps[s] + k);
+        for (std::size_t i = 0; i < Inputs; ++i) x[i] = loaduKept(newest[i] + k);
+        for (std::size_t i = 0; i < Inputs; ++i)
+            for (std::size_t s = 0; s < Sets; ++s) acc[i][s] = _mm256_fmadd_ps(t[s], x[i], acc[i][s]);
     }
-    return reduceWide(s0, s1);
-}
-
-// Both tap sets over one channel's inputs.
-template <std::size_t Taps>
-__attribute__((target("avx2"))) inline void convolvePairWide(const float* tapsA, const float* tapsB,
-                                                             const float* newest, float& a, float& b) noexcept {
-    static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
-    __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
-    for (std::size_t k = 0; k < Taps; k += kTapLanes) {
-        const __m256 x0 = _mm256_loadu_ps(newest + k), x1 = _mm256_loadu_ps(newest + k + 8);
-        a0 = multiplyAdd(a0, _mm256_load_ps(tapsA + k), x0);
-        a1 = multiplyAdd(a1, _mm256_load_ps(tapsA + k + 8), x1);
-        b0 = multiplyAdd(b0, _mm256_load_ps(tapsB + k), x0);
-        b1 = multiplyAdd(b1, _mm256_load_ps(tapsB + k + 8), x1);
-    }
-    a = reduceWide(a0, a1);
-    b = reduceWide(b0, b1);
-}
-
-// One tap set over two channels' inputs, sharing the tap loads.
-template <std::size_t Taps>
-__attribute__((target("avx2"))) inline void convolveTwoWide(const float* taps, const float* newest0,
-                                                            const float* newest1, float* sums) noexcept {
-    static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
-    __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
-    for (std::size_t k = 0; k < Taps; k += kTapLanes) {
-        const __m256 t0 = _mm256_load_ps(taps + k), t1 = _mm256_load_ps(taps + k + 8);
-        a0 = multiplyAdd(a0, t0, _mm256_loadu_ps(newest0 + k));
-        a1 = multiplyAdd(a1, t1, _mm256_loadu_ps(newest0 + k + 8));
-        b0 = multiplyAdd(b0, t0, _mm256_loadu_ps(newest1 + k));
-        b1 = multiplyAdd(b1, t1, _mm256_loadu_ps(newest1 + k + 8));
-    }
-    sums[0] = reduceWide(a0, a1);
-    sums[1] = reduceWide(b0, b1);
-}
-
-// Both tap sets over two channels' inputs: sums = {a, b} of the first input,
-// then {a, b} of the second.
-template <std::size_t Taps>
-__attribute__((target("avx2"))) inline void convolvePairTwoWide(const float* tapsA, const float* tapsB,
-                                                                const float* newest0, const float* newest1,
-                                                                float* sums) noexcept {
-    static_assert(Taps % kTapLanes == 0, "taps must fill whole lane groups");
-    __m256 a00 = _mm256_setzero_ps(), a01 = a00, b00 = a00, b01 = a00;
-    __m256 a10 = a00, a11 = a00, b10 = a00, b11 = a00;
-    for (std::size_t k = 0; k < Taps; k += kTapLanes) {
-        const __m256 ta0 = _mm256_load_ps(tapsA + k), ta1 = _mm256_load_ps(tapsA + k + 8);
-        const __m256 tb0 = _mm256_load_ps(tapsB + k), tb1 = _mm256_load_ps(tapsB + k + 8);
-        const __m256 x00 = _mm256_loadu_ps(newest0 + k), x01 = _mm256_loadu_ps(newest0 + k + 8);
-        const __m256 x10 = _mm256_loadu_ps(newest1 + k), x11 = _mm256_loadu_ps(newest1 + k + 8);
-        a00 = multiplyAdd(a00, ta0, x00);
-        a01 = multiplyAdd(a01, ta1, x01);
-        b00 = multiplyAdd(b00, tb0, x00);
-        b01 = multiplyAdd(b01, tb1, x01);
-        a10 = multiplyAdd(a10, ta0, x10);
-        a11 = multiplyAdd(a11, ta1, x11);
-        b10 = multiplyAdd(b10, tb0, x10);
-        b11 = multiplyAdd(b11, tb1, x11);
-    }
-    sums[0] = reduceWide(a00, a01);
-    sums[1] = reduceWide(b00, b01);
-    sums[2] = reduceWide(a10, a11);
-    sums[3] = reduceWide(b10, b11);
+    for (std::size_t i = 0; i < Inputs; ++i)
+        for (std::size_t s = 0; s < Sets; ++s) sums[i * Sets + s] = addLanes(acc[i][s]);
 }
 #endif
 
-// The path's kernel; the wide ones need 32-byte aligned tap and row tables.
+// The path's kernel; the wide one needs 32-byte aligned row tables.
 inline void accumulateRows(VectorPath path, const float* packed, std::size_t paddedRowCount, std::size_t cols,
                            const float* x, float* sums) noexcept {
 #if BRACKMOORE_DSP_AVX2
@@ -257,49 +251,6 @@ inline void accumulateRows(VectorPath path, const float* packed, std::size_t pad
         return accumulateRowsFused(packed, paddedRowCount, cols, x, sums);
 #endif
     accumulateRowsNarrow(packed, paddedRowCount, cols, x, sums);
-}
-
-template <std::size_t Taps>
-inline float convolve(VectorPath path, const float* taps, const float* newest) noexcept {
-#if BRACKMOORE_DSP_AVX2
-    if (path == VectorPath::avx2)
-        return convolveWide<Taps>(taps, newest);
-#endif
-    return convolveNarrow<Taps>(taps, newest);
-}
-
-template <std::size_t Taps>
-inline void convolvePair(VectorPath path, const float* tapsA, const float* tapsB, const float* newest, float& a,
-                         float& b) noexcept {
-#if BRACKMOORE_DSP_AVX2
-    if (path == VectorPath::avx2)
-        return convolvePairWide<Taps>(tapsA, tapsB, newest, a, b);
-#endif
-    convolvePairNarrow<Taps>(tapsA, tapsB, newest, a, b);
-}
-
-// sums = {a, b} of the first input, then {a, b} of the second.
-template <std::size_t Taps>
-inline void convolvePairTwo(VectorPath path, const float* tapsA, const float* tapsB, const float* newest0,
-                            const float* newest1, float* sums) noexcept {
-#if BRACKMOORE_DSP_AVX2
-    if (path == VectorPath::avx2)
-        return convolvePairTwoWide<Taps>(tapsA, tapsB, newest0, newest1, sums);
-#endif
-    convolvePairNarrow<Taps>(tapsA, tapsB, newest0, sums[0], sums[1]);
-    convolvePairNarrow<Taps>(tapsA, tapsB, newest1, sums[2], sums[3]);
-}
-
-// sums = the sum over the first input, then over the second.
-template <std::size_t Taps>
-inline void convolveTwo(VectorPath path, const float* taps, const float* newest0, const float* newest1,
-                        float* sums) noexcept {
-#if BRACKMOORE_DSP_AVX2
-    if (path == VectorPath::avx2)
-        return convolveTwoWide<Taps>(taps, newest0, newest1, sums);
-#endif
-    sums[0] = convolveNarrow<Taps>(taps, newest0);
-    sums[1] = convolveNarrow<Taps>(taps, newest1);
 }
 
 } // namespace brackmoore::dsp::bandgainkernels

@@ -509,8 +509,9 @@ void AudioPath::runChain(double** inputs, double** outputs, int nFrames, const B
 
 // Each stage over the sub-block in chain order. Stages that feed on another's
 // per-frame state get it as an array (the ramps, the keyed gate's openness,
-// the ride gain); the trackers, the bleed gate, the rider, the notch
-// controller and the limiter step frame by frame. Every value is the one the
+// the ride gain); the trackers, the rider, the notch controller and the
+// limiter step frame by frame, and the bleed gate takes the sub-block whole
+// (it reads no other stage's state). Every value is the one the
 // frame-by-frame chain computes, with the same operations in the same order.
 void AudioPath::runSubBlock(double** inputs, double** outputs, int start, int len, bool meterBuffers,
                             const BlockState& b) noexcept {
@@ -544,30 +545,30 @@ void AudioPath::runSubBlock(double** inputs, double** outputs, int start, int le
     else
         voiceBandFilters[0].processHighPassBlock(x[0], len);
 
-    // Bleed gate (only the channels that carry samples) and the followers of its input and output.
+    // Bleed gate (only the channels that carry samples, in place) and the
+    // followers of its input and output.
+    float highPassedMean[kChainSubBlock];
     for (int i = 0; i < len; ++i) {
-        bandGainGate.amount = bleedAmount[i];
-        float highPassed[2] = {}, gated[2] = {};
-        float highPassedMean = 0.0f;
-        for (std::size_t c = 0; c < n; ++c) {
-            highPassed[c] = x[c][i];
-            highPassedMean += highPassed[c];
-        }
-        highPassedMean *= inv;
+        float sum = 0.0f;
+        for (std::size_t c = 0; c < n; ++c) sum += x[c][i];
+        highPassedMean[i] = sum * inv;
         if (meterBuffers)
-            inputMeterBuffer[static_cast<std::size_t>(start + i)] = highPassedMean;
-        if (bleedGateAsleep)
-            for (std::size_t c = 0; c < n; ++c) gated[c] = highPassed[c];
-        else
-            bandGainGate.processFrame(highPassed, gated, n);
+            inputMeterBuffer[static_cast<std::size_t>(start + i)] = highPassedMean[i];
+    }
+    if (len > 0) {
+        if (!bleedGateAsleep)
+            bandGainGate.processBlock(channel, channel, n, static_cast<std::size_t>(len), bleedAmount);
+        bandGainGate.amount = bleedAmount[len - 1];
+    }
+    for (int i = 0; i < len; ++i) {
         float gatedMean = 0.0f;
-        for (std::size_t c = 0; c < n; ++c) gatedMean += gated[c];
+        for (std::size_t c = 0; c < n; ++c) gatedMean += x[c][i];
         gatedMean *= inv;
-        levelTracker.update(highPassedMean, 1.0f);
-        floorTracker.update(highPassedMean, 1.0f);
-        bleedPowerIn += (highPassedMean * highPassedMean - bleedPowerIn) * bleedPowerCoef;
+        levelTracker.update(highPassedMean[i], 1.0f);
+        floorTracker.update(highPassedMean[i], 1.0f);
+        bleedPowerIn += (highPassedMean[i] * highPassedMean[i] - bleedPowerIn) * bleedPowerCoef;
         bleedPowerOut += (gatedMean * gatedMean - bleedPowerOut) * bleedPowerCoef;
-        for (std::size_t c = 0; c < n; ++c) x[c][i] = finite(gated[c]) ? gated[c] : 0.0f;
+        for (std::size_t c = 0; c < n; ++c) x[c][i] = finite(x[c][i]) ? x[c][i] : 0.0f;
     }
 
     if (n == 2)

@@ -360,6 +360,54 @@ TEST(BandGainGate, WidePathAgreesWithTheBaseline) {
     EXPECT_NE(a, b) << "the wide path did not run";
 }
 
+// Blocks of any length, in place, with the amount per frame, give the bits
+// of frame-by-frame processing on both paths, for both channels or the first
+// alone; pieces longer than a run, a non-finite input and the analyses
+// falling inside a piece included.
+TEST(BandGainGate, BlocksGiveTheFrameByFrameBits) {
+    using brackmoore::dsp::VectorPath;
+    const auto w = randomWeights(41, 0.3f);
+    const std::size_t pieces[] = {1, 7, 64, 3, 130, 2, 33, 200, 5, 64, 65};
+    for (const VectorPath path : {VectorPath::baseline, VectorPath::avx2}) {
+        if (path == VectorPath::avx2 && !brackmoore::dsp::processorHasAvx2())
+            continue;
+        for (const std::size_t count : {std::size_t{2}, std::size_t{1}}) {
+            const tamberly::test::ForcedVectorPath forced(path);
+            auto byFrame = makeGate(w.get()), byBlock = makeGate(w.get());
+            ASSERT_EQ(byBlock->vectorPath, path);
+            Signal s(44);
+            std::size_t frame = 0, piece = 0;
+            while (frame < 4000) {
+                const std::size_t len = pieces[piece++ % std::size(pieces)];
+                std::vector<float> planar(2 * len), amounts(len), expected(2 * len);
+                for (std::size_t i = 0; i < len; ++i) {
+                    float in[2];
+                    s.next(in);
+                    if (frame + i == 2100)
+                        in[0] = kNaN;
+                    planar[i] = in[0], planar[len + i] = in[1];
+                    amounts[i] = 0.5f + 0.5f * std::sin(0.001f * static_cast<float>(frame + i));
+                    byFrame->amount = amounts[i];
+                    float out[2] = {};
+                    byFrame->processFrame(in, out, count);
+                    expected[i] = out[0], expected[len + i] = out[1];
+                }
+                float* const x[2] = {planar.data(), planar.data() + len};
+                byBlock->processBlock(x, x, count, len, amounts.data());
+                for (std::size_t i = 0; i < len; ++i)
+                    for (std::size_t c = 0; c < count; ++c)
+                        ASSERT_EQ(std::memcmp(&planar[c * len + i], &expected[c * len + i], sizeof(float)), 0)
+                            << "path " << int(path) << ", " << count << " channel(s), frame " << frame + i
+                            << ", channel " << c;
+                frame += len;
+            }
+            EXPECT_GT(byBlock->analysesRun, 20u);
+            EXPECT_EQ(byBlock->analysesRun, byFrame->analysesRun);
+            EXPECT_EQ(std::memcmp(byBlock->history, byFrame->history, sizeof byBlock->history), 0);
+        }
+    }
+}
+
 TEST(BandGainGate, ProcessingAllocatesNothing) {
     const auto w = randomWeights(40);
     auto g = makeGate(w.get());

@@ -36,37 +36,53 @@ TEST(BandGainKernels, PackedRowSumsEqualPlainRowSums) {
     for (std::size_t r = rows; r < padded; ++r) EXPECT_EQ(sums[r], 0.0f);
 }
 
-// The AVX2 kernels against the baseline ones: the filter sums give the same
-// bits, the model's fused row sums agree to rounding.
+// The AVX2 kernels against the baseline ones. The filter's fused sum gives
+// the same bits whichever kernel shape computes it (one frame or two, one
+// channel or two, one tap set or both), and agrees with the narrow sum to
+// rounding; the model's fused row sums agree to rounding.
 TEST(BandGainKernels, WideKernelsAgreeWithTheBaseline) {
     if (!brackmoore::dsp::processorHasAvx2())
         GTEST_SKIP() << "no AVX2 on this machine";
-#if BRACKMOORE_DSP_AVX2
-    using brackmoore::dsp::VectorPath;
-    alignas(32) float taps[512], taps2[512];
+    // The narrow sum is the plain one with its sixteen partial sums.
     const auto t1 = randomVector(512, 4), t2 = randomVector(512, 5);
+    const auto x0 = randomVector(1024, 6), x1 = randomVector(1024, 7);
+    {
+        float lanes[16] = {};
+        for (int t = 0; t < 512; ++t) lanes[t % 16] += t1[t] * x1[100 + t];
+        EXPECT_EQ(k::convolveNarrow<512>(t1.data(), x1.data() + 100), k::reduceLanes(lanes));
+    }
+#if BRACKMOORE_DSP_AVX2
+    alignas(32) float taps[512], taps2[512];
     std::copy(t1.begin(), t1.end(), taps);
     std::copy(t2.begin(), t2.end(), taps2);
-    const auto x0 = randomVector(1024, 6), x1 = randomVector(1024, 7);
-    const float* n0 = x0.data() + 3;
-    const float* n1 = x1.data() + 100;
-    float plain[4], wide[4];
-    k::convolvePairTwo<512>(VectorPath::baseline, taps, taps2, n0, n1, plain);
-    k::convolvePairTwo<512>(VectorPath::avx2, taps, taps2, n0, n1, wide);
-    EXPECT_EQ(std::memcmp(plain, wide, sizeof plain), 0);
-    k::convolvePair<512>(VectorPath::avx2, taps, taps2, n0, wide[0], wide[1]);
-    k::convolveTwo<512>(VectorPath::avx2, taps, n0, n1, wide + 2);
-    EXPECT_EQ(wide[0], plain[0]);
-    EXPECT_EQ(wide[1], plain[1]);
-    EXPECT_EQ(wide[2], plain[0]);
-    EXPECT_EQ(wide[3], plain[2]);
-    EXPECT_EQ(k::convolve<512>(VectorPath::avx2, taps, n1), plain[2]);
-    // The narrow sum is the plain one with its sixteen partial sums.
-    float lanes[16] = {};
-    for (int t = 0; t < 512; ++t) lanes[t % 16] += taps[t] * n1[t];
-    EXPECT_EQ(k::convolve<512>(VectorPath::baseline, taps, n1), k::reduceLanes(lanes));
+    // Four input runs: two channels at two neighbouring frames, as the gate passes them.
+    const float* const runs[4] = {x0.data() + 3, x1.data() + 100, x0.data() + 2, x1.data() + 99};
+    float both[8];
+    k::convolveFused<512, 2, 4>({taps, taps2}, runs, both);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const float* const one[1] = {runs[i]};
+        float pair[2], single[1], other[1];
+        k::convolveFused<512, 2, 1>({taps, taps2}, one, pair);
+        k::convolveFused<512, 1, 1>({taps}, one, single);
+        k::convolveFused<512, 1, 1>({taps2}, one, other);
+        EXPECT_EQ(pair[0], both[2 * i]) << "input " << i;
+        EXPECT_EQ(pair[1], both[2 * i + 1]) << "input " << i;
+        EXPECT_EQ(single[0], both[2 * i]) << "input " << i;
+        EXPECT_EQ(other[0], both[2 * i + 1]) << "input " << i;
+        double scale = 0.0;
+        for (int t = 0; t < 512; ++t) scale += std::fabs(double(taps[t]) * runs[i][t]);
+        EXPECT_NEAR(both[2 * i], k::convolveNarrow<512>(taps, runs[i]), 1e-6 * scale) << "input " << i;
+        EXPECT_NEAR(both[2 * i + 1], k::convolveNarrow<512>(taps2, runs[i]), 1e-6 * scale) << "input " << i;
+    }
+    bool rounded = false;
+    for (std::size_t i = 0; i < 4; ++i)
+        rounded = rounded || both[2 * i] != k::convolveNarrow<512>(taps, runs[i]) ||
+                  both[2 * i + 1] != k::convolveNarrow<512>(taps2, runs[i]);
+    EXPECT_TRUE(rounded) << "the fused sums gave the narrow bits: the fused kernel did not run";
 
-    const std::size_t cols = 129, padded = 64;
+    // Three row groups: one pair summed side by side and one on its own.
+    using brackmoore::dsp::VectorPath;
+    const std::size_t cols = 129, padded = 96;
     std::vector<float> packedStore(padded * cols + 8);
     float* packed = packedStore.data() + (8 - reinterpret_cast<std::uintptr_t>(packedStore.data()) / 4 % 8) % 8;
     const auto values = randomVector(padded * cols, 8), x = randomVector(cols, 9);
