@@ -6,6 +6,10 @@
 
 #include "dsp/Decibels.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brackmoore::dsp {
 
 // One channel's series of peaking cuts (RBJ peaking EQ with negative gain).
@@ -87,6 +91,32 @@ public:
         out[1] = b.finish(xb, yb);
     }
 
+    // The longest stretch the run forms filter in one piece.
+    static constexpr std::size_t kMaxRun = 64;
+
+    // Samples from this one up to the next notch update (an update due on
+    // this sample included), at most kMaxRun: the stretch that processRun
+    // may filter in one piece, since nothing retunes the notches inside it.
+    std::size_t samplesBeforeUpdate() const noexcept {
+        const std::uint64_t u = settings.updateInterval;
+        const std::uint64_t n = counter == 0 ? std::max<std::uint64_t>(u, 1) : (counter + 1 >= u ? 1 : u - counter);
+        return static_cast<std::size_t>(std::min<std::uint64_t>(n, kMaxRun));
+    }
+
+    // n <= samplesBeforeUpdate() samples: the outputs and the state of n
+    // processSample calls, bit for bit. in and out may be the same buffer.
+    void processRun(const float* in, float* out, std::size_t n) noexcept {
+        MinimumPhaseNotchBank* bank[1] = {this};
+        run<1>(bank, &in, &out, n);
+    }
+
+    // processRun on two banks at once, their notch chains side by side.
+    static void processPairRun(MinimumPhaseNotchBank& a, MinimumPhaseNotchBank& b, const float* const* in,
+                               float* const* out, std::size_t n) noexcept {
+        MinimumPhaseNotchBank* bank[2] = {&a, &b};
+        run<2>(bank, in, out, n);
+    }
+
     void advanceNotch(Notch& n) noexcept {
         if (n.targetDepthDb <= 0.0f) {
             n.mixTarget = 0.0f;
@@ -162,6 +192,106 @@ private:
             return x;
         }
         return y;
+    }
+
+    // Within a stretch without an update the notches are a feed-forward
+    // series, so it may be run as a wavefront: lane k of a four-lane vector
+    // is notch k, taking at each step the sample lane k - 1 filtered in the
+    // step before. Each lane does exactly the multiplies, adds and choices of
+    // filter(), so the bits are those of processSample. A non-finite output
+    // (an overflow, whose recovery touches every notch) is rare: the bank
+    // then goes back to where the stretch began and runs it sample by sample.
+    template <std::size_t Count>
+    static void run(MinimumPhaseNotchBank* const* bank, const float* const* in, float* const* out,
+                    std::size_t n) noexcept {
+        if (n == 0)
+            return;
+#if defined(__SSE2__)
+        if constexpr (NotchCount == 4) {
+            float x[Count][kMaxRun];
+            Notch saved[Count][NotchCount];
+            std::uint64_t savedCounter[Count];
+            __m128 b0[Count], b1[Count], b2[Count], a1[Count], a2[Count], z1[Count], z2[Count], mix[Count],
+                mixTarget[Count], coefficient[Count], y[Count];
+            for (std::size_t c = 0; c < Count; ++c) {
+                MinimumPhaseNotchBank& k = *bank[c];
+                std::copy(k.notches, k.notches + NotchCount, saved[c]);
+                savedCounter[c] = k.counter;
+                for (std::size_t i = 0; i < n; ++i) x[c][i] = std::isfinite(in[c][i]) ? in[c][i] : 0.0f;
+                if (k.counter == 0)
+                    for (auto& notch : k.notches) k.advanceNotch(notch);
+                for (std::size_t i = 0; i < n; ++i)
+                    if (++k.counter >= k.settings.updateInterval)
+                        k.counter = 0;
+                const Notch* v = k.notches;
+                auto lanes = [v](float Notch::*f) { return _mm_set_ps(v[3].*f, v[2].*f, v[1].*f, v[0].*f); };
+                b0[c] = lanes(&Notch::b0);
+                b1[c] = lanes(&Notch::b1);
+                b2[c] = lanes(&Notch::b2);
+                a1[c] = lanes(&Notch::a1);
+                a2[c] = lanes(&Notch::a2);
+                z1[c] = lanes(&Notch::z1);
+                z2[c] = lanes(&Notch::z2);
+                mix[c] = lanes(&Notch::mix);
+                mixTarget[c] = lanes(&Notch::mixTarget);
+                coefficient[c] = _mm_set1_ps(k.settings.mixCoefficient);
+                y[c] = _mm_setzero_ps();
+            }
+            const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
+            const __m128i count = _mm_set1_epi32(static_cast<int>(n));
+            const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+            const __m128 tiny = _mm_set1_ps(1e-20f), silent = _mm_set1_ps(1e-6f), zero = _mm_setzero_ps();
+            bool finite[Count];
+            std::fill(finite, finite + Count, true);
+            for (std::size_t t = 0; t < n + 3; ++t) {
+                // Lane k holds sample t - k: active while that is inside the stretch.
+                const __m128i d = _mm_sub_epi32(_mm_set1_epi32(static_cast<int>(t)), lane);
+                const __m128 active =
+                    _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(d, _mm_set1_epi32(-1)), _mm_cmpgt_epi32(count, d)));
+                for (std::size_t c = 0; c < Count; ++c) {
+                    __m128 u = _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(y[c]), 4));
+                    u = _mm_move_ss(u, _mm_set_ss(t < n ? x[c][t] : 0.0f));
+                    __m128 m = _mm_add_ps(mix[c], _mm_mul_ps(_mm_sub_ps(mixTarget[c], mix[c]), coefficient[c]));
+                    m = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(m, magnitude), tiny), m);
+                    const __m128 bypass = _mm_and_ps(_mm_cmple_ps(m, silent), _mm_cmple_ps(mixTarget[c], zero));
+                    const __m128 w = _mm_add_ps(_mm_mul_ps(b0[c], u), z1[c]);
+                    const __m128 nz1 = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(b1[c], u), _mm_mul_ps(a1[c], w)), z2[c]);
+                    const __m128 nz2 = _mm_sub_ps(_mm_mul_ps(b2[c], u), _mm_mul_ps(a2[c], w));
+                    const __m128 filtered = _mm_add_ps(u, _mm_mul_ps(_mm_sub_ps(w, u), m));
+                    y[c] = _mm_or_ps(_mm_and_ps(bypass, u), _mm_andnot_ps(bypass, filtered));
+                    mix[c] = _mm_or_ps(_mm_and_ps(active, m), _mm_andnot_ps(active, mix[c]));
+                    z1[c] = _mm_or_ps(_mm_and_ps(active, _mm_andnot_ps(bypass, nz1)), _mm_andnot_ps(active, z1[c]));
+                    z2[c] = _mm_or_ps(_mm_and_ps(active, _mm_andnot_ps(bypass, nz2)), _mm_andnot_ps(active, z2[c]));
+                    if (t >= 3) {
+                        const float result = _mm_cvtss_f32(_mm_shuffle_ps(y[c], y[c], _MM_SHUFFLE(3, 3, 3, 3)));
+                        finite[c] = finite[c] && std::isfinite(result);
+                        out[c][t - 3] = result;
+                    }
+                }
+            }
+            for (std::size_t c = 0; c < Count; ++c) {
+                MinimumPhaseNotchBank& k = *bank[c];
+                if (!finite[c]) {
+                    std::copy(saved[c], saved[c] + NotchCount, k.notches);
+                    k.counter = savedCounter[c];
+                    for (std::size_t i = 0; i < n; ++i) out[c][i] = k.processSample(x[c][i]);
+                    continue;
+                }
+                alignas(16) float lanes[3][4];
+                _mm_store_ps(lanes[0], z1[c]);
+                _mm_store_ps(lanes[1], z2[c]);
+                _mm_store_ps(lanes[2], mix[c]);
+                for (std::size_t j = 0; j < NotchCount; ++j) {
+                    k.notches[j].z1 = lanes[0][j];
+                    k.notches[j].z2 = lanes[1][j];
+                    k.notches[j].mix = lanes[2][j];
+                }
+            }
+            return;
+        }
+#endif
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t c = 0; c < Count; ++c) out[c][i] = bank[c]->processSample(in[c][i]);
     }
 
     bool inLowRegion(float f) const noexcept { return f > 0.0f && f < settings.lowRegionHz; }
