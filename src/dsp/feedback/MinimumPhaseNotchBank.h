@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "dsp/Decibels.h"
 
@@ -243,11 +244,15 @@ private:
             const __m128 tiny = _mm_set1_ps(1e-20f), silent = _mm_set1_ps(1e-6f), zero = _mm_setzero_ps();
             bool finite[Count];
             std::fill(finite, finite + Count, true);
-            for (std::size_t t = 0; t < n + 3; ++t) {
-                // Lane k holds sample t - k: active while that is inside the stretch.
-                const __m128i d = _mm_sub_epi32(_mm_set1_epi32(static_cast<int>(t)), lane);
-                const __m128 active =
-                    _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(d, _mm_set1_epi32(-1)), _mm_cmpgt_epi32(count, d)));
+            // Lane k holds sample t - k; only in the first and last three
+            // steps are some lanes outside the stretch, and they keep their state.
+            auto step = [&](std::size_t t, auto edge) {
+                __m128 active{};
+                if constexpr (decltype(edge)::value) {
+                    const __m128i d = _mm_sub_epi32(_mm_set1_epi32(static_cast<int>(t)), lane);
+                    active = _mm_castsi128_ps(
+                        _mm_and_si128(_mm_cmpgt_epi32(d, _mm_set1_epi32(-1)), _mm_cmpgt_epi32(count, d)));
+                }
                 for (std::size_t c = 0; c < Count; ++c) {
                     __m128 u = _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(y[c]), 4));
                     u = _mm_move_ss(u, _mm_set_ss(t < n ? x[c][t] : 0.0f));
@@ -255,20 +260,30 @@ private:
                     m = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(m, magnitude), tiny), m);
                     const __m128 bypass = _mm_and_ps(_mm_cmple_ps(m, silent), _mm_cmple_ps(mixTarget[c], zero));
                     const __m128 w = _mm_add_ps(_mm_mul_ps(b0[c], u), z1[c]);
-                    const __m128 nz1 = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(b1[c], u), _mm_mul_ps(a1[c], w)), z2[c]);
-                    const __m128 nz2 = _mm_sub_ps(_mm_mul_ps(b2[c], u), _mm_mul_ps(a2[c], w));
+                    const __m128 nz1 = _mm_andnot_ps(
+                        bypass, _mm_add_ps(_mm_sub_ps(_mm_mul_ps(b1[c], u), _mm_mul_ps(a1[c], w)), z2[c]));
+                    const __m128 nz2 = _mm_andnot_ps(bypass, _mm_sub_ps(_mm_mul_ps(b2[c], u), _mm_mul_ps(a2[c], w)));
                     const __m128 filtered = _mm_add_ps(u, _mm_mul_ps(_mm_sub_ps(w, u), m));
                     y[c] = _mm_or_ps(_mm_and_ps(bypass, u), _mm_andnot_ps(bypass, filtered));
-                    mix[c] = _mm_or_ps(_mm_and_ps(active, m), _mm_andnot_ps(active, mix[c]));
-                    z1[c] = _mm_or_ps(_mm_and_ps(active, _mm_andnot_ps(bypass, nz1)), _mm_andnot_ps(active, z1[c]));
-                    z2[c] = _mm_or_ps(_mm_and_ps(active, _mm_andnot_ps(bypass, nz2)), _mm_andnot_ps(active, z2[c]));
+                    if constexpr (decltype(edge)::value) {
+                        mix[c] = _mm_or_ps(_mm_and_ps(active, m), _mm_andnot_ps(active, mix[c]));
+                        z1[c] = _mm_or_ps(_mm_and_ps(active, nz1), _mm_andnot_ps(active, z1[c]));
+                        z2[c] = _mm_or_ps(_mm_and_ps(active, nz2), _mm_andnot_ps(active, z2[c]));
+                    } else {
+                        mix[c] = m;
+                        z1[c] = nz1;
+                        z2[c] = nz2;
+                    }
                     if (t >= 3) {
                         const float result = _mm_cvtss_f32(_mm_shuffle_ps(y[c], y[c], _MM_SHUFFLE(3, 3, 3, 3)));
                         finite[c] = finite[c] && std::isfinite(result);
                         out[c][t - 3] = result;
                     }
                 }
-            }
+            };
+            for (std::size_t t = 0; t < 3; ++t) step(t, std::true_type{});
+            for (std::size_t t = 3; t < n; ++t) step(t, std::false_type{});
+            for (std::size_t t = std::max<std::size_t>(n, 3); t < n + 3; ++t) step(t, std::true_type{});
             for (std::size_t c = 0; c < Count; ++c) {
                 MinimumPhaseNotchBank& k = *bank[c];
                 if (!finite[c]) {
