@@ -120,6 +120,7 @@ public:
 
         for (std::size_t i = 0; i < N; ++i)
             window[i] = 0.5f - 0.5f * std::cos(6.2831855f * static_cast<float>(i) / static_cast<float>(N - 1));
+        transform.choosePath();
         reset();
     }
 
