@@ -74,6 +74,7 @@ BENCHMARK(BM_Detector);
 struct Banks {
     brackmoore::dsp::MinimumPhaseNotchBank<4> bank[2];
     std::size_t pos = 0;
+    bool wide = brackmoore::dsp::chosenVectorPath() == brackmoore::dsp::VectorPath::avx2;
 
     Banks() {
         const float hz[] = {1500.0f, 2600.0f, 3900.0f, 5200.0f};
@@ -106,7 +107,7 @@ struct Banks {
             }
             const float* from[2] = {in[0], in[1]};
             float* to[2] = {in[0], in[1]};
-            brackmoore::dsp::MinimumPhaseNotchBank<4>::processPairRun(bank[0], bank[1], from, to, n);
+            brackmoore::dsp::MinimumPhaseNotchBank<4>::processPairRun(bank[0], bank[1], from, to, n, wide);
             for (std::size_t i = 0; i < n; ++i) sum += in[0][i] + in[1][i];
             done += n;
             pos = (pos + n) % kSignalFrames;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/feedback/MinimumPhaseNotchBank.h"
 #include "dsp/feedback/NarrowbandFeedbackDetector.h"
 
@@ -87,6 +88,7 @@ public:
         maxAgeSamples = samplesFor(std::max(0.0f, settings.maxSlotAgeSeconds));
         trackInterval = 32;
         trackIntervalSeconds = 32.0f / sr;
+        wideBanks = chosenVectorPath() == VectorPath::avx2;
         reset();
     }
 
@@ -150,7 +152,7 @@ public:
             std::size_t c = 0;
             if constexpr (MaxChannels >= 2) {
                 if (activeChannels == 2) {
-                    Bank::processPairRun(banks[0], banks[1], from, to, n);
+                    Bank::processPairRun(banks[0], banks[1], from, to, n, wideBanks);
                     c = 2;
                 }
             }
@@ -276,6 +278,7 @@ public:
     std::uint64_t trackCounter = 0;
     float trackIntervalSeconds = 32.0f / 48000.0f;
     float amount = 1.0f;
+    bool wideBanks = false; // both banks in one AVX2 vector in processBlock (the same bits)
 
 private:
     // The detector's share of one frame: sum is the frame's filtered channels added in order.

@@ -260,8 +260,10 @@ TEST(MinimumPhaseNotchBank, TwoBanksSideBySideMatchTwoSingleBanksBitForBit) {
 TEST(MinimumPhaseNotchBank, RunsMatchSampleBySampleBitForBit) {
     // Stretches up to each update, cut short at random, through starts,
     // glides, retunes, releases, an overflow and non-finite input, with the
-    // update interval at its edges: one bank and a pair, in place, give the
-    // outputs and leave the bytes of processSample.
+    // update interval at its edges: one bank and a pair, in place, on the
+    // baseline and (where there is one) the AVX2 path, give the outputs and
+    // leave the bytes of processSample.
+    const bool avx2 = brackmoore::dsp::processorHasAvx2();
     for (std::uint64_t interval : {32u, 1u, 0u, 7u, 100u}) {
         SCOPED_TRACE(interval);
         Bank a = controllerBank(), b = controllerBank(44100.0f);
@@ -275,7 +277,7 @@ TEST(MinimumPhaseNotchBank, RunsMatchSampleBySampleBitForBit) {
         b.notches[1].targetHz = 3000.0f;
         b.notches[1].targetDepthDb = 12.0f;
         b.counter = 5;
-        Bank single = a, pairA = a, pairB = b, plainB = b;
+        Bank single = a, pairA = a, pairB = b, plainB = b, wideA = a, wideB = b;
         bool retuned = false;
         Tone ta{990.0, 0.3}, tb{3100.0, 0.2, 44100.0};
         feedback_test::Noise noise(0.05f, 5);
@@ -283,8 +285,8 @@ TEST(MinimumPhaseNotchBank, RunsMatchSampleBySampleBitForBit) {
         int i = 0;
         while (i < 40000) {
             if (i >= 10000 && !retuned) {
-                for (Bank* k : {&a, &single, &pairA}) k->notches[0].targetHz = 1100.0f;
-                for (Bank* k : {&pairB, &plainB}) k->notches[1].targetDepthDb = 0.0f;
+                for (Bank* k : {&a, &single, &pairA, &wideA}) k->notches[0].targetHz = 1100.0f;
+                for (Bank* k : {&pairB, &plainB, &wideB}) k->notches[1].targetDepthDb = 0.0f;
                 retuned = true;
             }
             const std::size_t most = std::min(single.samplesBeforeUpdate(), pairB.samplesBeforeUpdate());
@@ -304,6 +306,14 @@ TEST(MinimumPhaseNotchBank, RunsMatchSampleBySampleBitForBit) {
                 expectedB[j] = plainB.processSample(inB[j]);
             }
             single.processRun(inA, runA, n);
+            float wideOut[2][Bank::kMaxRun];
+            if (avx2) {
+                const float* const wideIn[2] = {inA, inB};
+                float* const wideTo[2] = {wideOut[0], wideOut[1]};
+                Bank::processPairRun(wideA, wideB, wideIn, wideTo, n, true);
+                ASSERT_EQ(std::memcmp(wideOut[0], expectedA, n * sizeof(float)), 0) << "sample " << i;
+                ASSERT_EQ(std::memcmp(wideOut[1], expectedB, n * sizeof(float)), 0) << "sample " << i;
+            }
             float* const pairOut[2] = {inA, inB}; // in place
             const float* const pairIn[2] = {inA, inB};
             Bank::processPairRun(pairA, pairB, pairIn, pairOut, n);
@@ -315,6 +325,10 @@ TEST(MinimumPhaseNotchBank, RunsMatchSampleBySampleBitForBit) {
         EXPECT_EQ(std::memcmp(&a, &single, sizeof a), 0);
         EXPECT_EQ(std::memcmp(&a, &pairA, sizeof a), 0);
         EXPECT_EQ(std::memcmp(&plainB, &pairB, sizeof b), 0);
+        if (avx2) {
+            EXPECT_EQ(std::memcmp(&a, &wideA, sizeof a), 0);
+            EXPECT_EQ(std::memcmp(&plainB, &wideB, sizeof b), 0);
+        }
     }
 }
 
