@@ -313,9 +313,8 @@ private:
         for (std::size_t i = 0; i < n; ++i) x[i] = std::isfinite(in[i]) ? in[i] : 0.0f;
         if (counter == 0)
             for (auto& notch : notches) advanceNotch(notch);
-        for (std::size_t i = 0; i < n; ++i)
-            if (++counter >= settings.updateInterval)
-                counter = 0;
+        // No update falls inside the stretch, so the count wraps at most on its last sample.
+        counter = counter + n >= settings.updateInterval ? 0 : counter + n;
     }
 
     // Keeps the wavefront's filter states and mixes, or, after a non-finite
