@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/feedback/MinimumPhaseNotchBank.h"
 #include "dsp/feedback/NarrowbandFeedbackDetector.h"
 
@@ -87,6 +88,7 @@ public:
         maxAgeSamples = samplesFor(std::max(0.0f, settings.maxSlotAgeSeconds));
         trackInterval = 32;
         trackIntervalSeconds = 32.0f / sr;
+        wideBanks = chosenVectorPath() == VectorPath::avx2;
         reset();
     }
 
@@ -124,15 +126,45 @@ public:
             sum += out[c];
         }
         ++sampleClock;
-        if (!detectorReady.load(std::memory_order_relaxed))
-            return;
+        if (detectorReady.load(std::memory_order_relaxed))
+            listen(sum);
+    }
 
-        const bool confirmed = detector.processSample(sum * monoScale);
-        if (confirmed && amount > 0.0f)
-            admit(detector.candidateHz, depthFor(detector.prominenceDb));
-        if (++trackCounter >= trackInterval) {
-            trackCounter = 0;
-            trackSlots();
+    // frames frames, one buffer per active channel (in and out may be the
+    // same): the outputs and the state of processFrame over each frame in
+    // turn, bit for bit. The controller moves notches only through their
+    // targets, which a bank reads at its next update, and reads a bank only
+    // when it tracks its slots; so between those points the banks run ahead
+    // over the stretch and the detector then hears it sample by sample.
+    void processBlock(const float* const* in, float* const* out, std::size_t frames) noexcept {
+        const bool ready = detectorReady.load(std::memory_order_relaxed);
+        for (std::size_t at = 0; at < frames;) {
+            std::size_t n = frames - at;
+            for (std::size_t c = 0; c < activeChannels; ++c) n = std::min(n, banks[c].samplesBeforeUpdate());
+            if (ready)
+                n = std::min<std::uint64_t>(n, trackCounter + 1 >= trackInterval ? 1 : trackInterval - trackCounter);
+            const float* from[MaxChannels];
+            float* to[MaxChannels];
+            for (std::size_t c = 0; c < activeChannels; ++c) {
+                from[c] = in[c] + at;
+                to[c] = out[c] + at;
+            }
+            std::size_t c = 0;
+            if constexpr (MaxChannels >= 2) {
+                if (activeChannels == 2) {
+                    Bank::processPairRun(banks[0], banks[1], from, to, n, wideBanks);
+                    c = 2;
+                }
+            }
+            for (; c < activeChannels; ++c) banks[c].processRun(from[c], to[c], n);
+            for (std::size_t i = 0; i < n; ++i) {
+                float sum = 0.0f;
+                for (std::size_t k = 0; k < activeChannels; ++k) sum += to[k][i];
+                ++sampleClock;
+                if (ready)
+                    listen(sum);
+            }
+            at += n;
         }
     }
 
@@ -246,8 +278,20 @@ public:
     std::uint64_t trackCounter = 0;
     float trackIntervalSeconds = 32.0f / 48000.0f;
     float amount = 1.0f;
+    bool wideBanks = false; // both banks in one AVX2 vector in processBlock (the same bits)
 
 private:
+    // The detector's share of one frame: sum is the frame's filtered channels added in order.
+    void listen(float sum) noexcept {
+        const bool confirmed = detector.processSample(sum * monoScale);
+        if (confirmed && amount > 0.0f)
+            admit(detector.candidateHz, depthFor(detector.prominenceDb));
+        if (++trackCounter >= trackInterval) {
+            trackCounter = 0;
+            trackSlots();
+        }
+    }
+
     std::uint64_t samplesFor(float seconds) const {
         const double samples = static_cast<double>(seconds) * static_cast<double>(settings.sampleRate);
         if (!(samples >= 0.0))

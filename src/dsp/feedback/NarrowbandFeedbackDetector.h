@@ -120,6 +120,7 @@ public:
 
         for (std::size_t i = 0; i < N; ++i)
             window[i] = 0.5f - 0.5f * std::cos(6.2831855f * static_cast<float>(i) / static_cast<float>(N - 1));
+        transform.choosePath();
         reset();
     }
 
@@ -509,13 +510,21 @@ private:
         std::uint16_t* bins = sortBins[0];
         std::uint64_t* keysOut = sortKeys[1];
         std::uint16_t* binsOut = sortBins[1];
+        // Neighbouring bins often share a digit, and each count waits for the
+        // last one of its digit: even and odd positions count apart, and the
+        // scatter places four keys per step, so those waits come half or a
+        // quarter as often. The placement is that of one key at a time.
         std::uint32_t histogram[4][256] = {};
+        std::uint32_t oddHistogram[4][256] = {};
         for (std::size_t k = 0; k < n; ++k) {
             const double key = floorKey(power[lowBin + k]);
             std::memcpy(&keys[k], &key, sizeof key);
             bins[k] = static_cast<std::uint16_t>(lowBin + k);
-            for (unsigned b = 0; b < 4; ++b) ++histogram[b][(keys[k] >> (32 + 8 * b)) & 0xFF];
+            auto& h = k % 2 == 0 ? histogram : oddHistogram;
+            for (unsigned b = 0; b < 4; ++b) ++h[b][(keys[k] >> (32 + 8 * b)) & 0xFF];
         }
+        for (unsigned b = 0; b < 4; ++b)
+            for (std::size_t d = 0; d < 256; ++d) histogram[b][d] += oddHistogram[b][d];
         for (unsigned b = 0; b < 4; ++b) {
             const unsigned shift = 32 + 8 * b;
             std::uint32_t* h = histogram[b];
@@ -527,8 +536,29 @@ private:
                 h[d] = offset;
                 offset += count;
             }
-            for (std::size_t k = 0; k < n; ++k) {
-                const std::uint32_t at = h[(keys[k] >> shift) & 0xFF]++;
+            auto digit = [&](std::size_t k) { return static_cast<unsigned>((keys[k] >> shift) & 0xFF); };
+            std::size_t k = 0;
+            for (; k + 4 <= n; k += 4) {
+                const unsigned d0 = digit(k), d1 = digit(k + 1), d2 = digit(k + 2), d3 = digit(k + 3);
+                const std::uint32_t at0 = h[d0];
+                const std::uint32_t at1 = h[d1] + (d1 == d0);
+                const std::uint32_t at2 = h[d2] + (d2 == d0) + (d2 == d1);
+                const std::uint32_t at3 = h[d3] + (d3 == d0) + (d3 == d1) + (d3 == d2);
+                h[d0] = at0 + 1;
+                h[d1] = at1 + 1;
+                h[d2] = at2 + 1;
+                h[d3] = at3 + 1;
+                keysOut[at0] = keys[k];
+                binsOut[at0] = bins[k];
+                keysOut[at1] = keys[k + 1];
+                binsOut[at1] = bins[k + 1];
+                keysOut[at2] = keys[k + 2];
+                binsOut[at2] = bins[k + 2];
+                keysOut[at3] = keys[k + 3];
+                binsOut[at3] = bins[k + 3];
+            }
+            for (; k < n; ++k) {
+                const std::uint32_t at = h[digit(k)]++;
                 keysOut[at] = keys[k];
                 binsOut[at] = bins[k];
             }

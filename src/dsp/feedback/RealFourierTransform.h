@@ -2,8 +2,13 @@
 #include <cmath>
 #include <cstddef>
 
+#include "dsp/CpuFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if BRACKMOORE_DSP_AVX2
+#include <immintrin.h>
 #endif
 
 namespace brackmoore::dsp {
@@ -36,7 +41,18 @@ public:
             cosTable[k] = std::cos(theta);
             sinTable[k] = std::sin(theta);
         }
+        // The same twiddles laid out per stage: the stage of half-width h
+        // keeps twiddle j (cosTable[j * N / 2h]) at [h + j].
+        for (std::size_t h = 1; h < N; h *= 2)
+            for (std::size_t j = 0; j < h; ++j) {
+                stageCos[h + j] = cosTable[j * (N / (2 * h))];
+                stageSin[h + j] = sinTable[j * (N / (2 * h))];
+            }
     }
+
+    // Lets the stages eight butterflies wide run where the processor has
+    // AVX2 (the same bits: no fused multiply-adds). Off until asked for.
+    void choosePath() noexcept { wide = N >= 32 && chosenVectorPath() == VectorPath::avx2; }
 
     // X[k] = sum_n input[n] e^(-2 pi i k n / N), bins 0..N/2, unscaled.
     void forward(const float* input, float* outReal, float* outImag) noexcept {
@@ -73,6 +89,9 @@ public:
     std::size_t bitReversed[N];
     float cosTable[N / 2];
     float sinTable[N / 2];
+    alignas(32) float stageCos[N];
+    alignas(32) float stageSin[N];
+    bool wide = false;
     float real[N];
     float imag[N];
     float fullReal[N];
@@ -84,6 +103,12 @@ private:
     // subtracts per lane as the scalar stages, so results are bit-identical.
     template <bool Conjugate>
     void butterflies() noexcept {
+#if BRACKMOORE_DSP_AVX2
+        if (wide) {
+            wideButterflies<Conjugate>();
+            return;
+        }
+#endif
         for (std::size_t half = 1; half < N; half *= 2) {
             const std::size_t span = half * 2;
             const std::size_t stride = N / span;
@@ -246,6 +271,87 @@ private:
                 _mm_storeu_ps(real + s + 4, _mm_shuffle_ps(sumR, difR, _MM_SHUFFLE(3, 2, 3, 2)));
                 _mm_storeu_ps(imag + s, _mm_shuffle_ps(sumI, difI, _MM_SHUFFLE(1, 0, 1, 0)));
                 _mm_storeu_ps(imag + s + 4, _mm_shuffle_ps(sumI, difI, _MM_SHUFFLE(3, 2, 3, 2)));
+            }
+        }
+    }
+#endif
+
+#if BRACKMOORE_DSP_AVX2
+    // The schedule of butterflies() with every stage of half-width 8 or more
+    // eight lanes wide, each lane doing the scalar multiplies and adds. From
+    // N = 32 on, the last stage is 16 or more wide.
+    template <bool Conjugate>
+    __attribute__((target("avx2"))) void wideButterflies() noexcept {
+        for (std::size_t half = 1; half < N; half *= 2) {
+            if (half <= 2) {
+                narrowStage<Conjugate>(half, N / (2 * half));
+            } else if (half * 2 < N) {
+                if (half >= 8)
+                    wideFusedStages<Conjugate>(half);
+                else
+                    fusedStages<Conjugate>(half);
+                half *= 2;
+            } else {
+                for (std::size_t j = 0; j < half; j += 8) {
+                    const __m256 c = _mm256_load_ps(stageCos + half + j), sn = _mm256_load_ps(stageSin + half + j);
+                    for (std::size_t s = 0; s < N; s += 2 * half) {
+                        float* r = real + s + j;
+                        float* i = imag + s + j;
+                        __m256 ar = _mm256_loadu_ps(r), ai = _mm256_loadu_ps(i);
+                        __m256 br = _mm256_loadu_ps(r + half), bi = _mm256_loadu_ps(i + half);
+                        wideButterfly<Conjugate>(ar, ai, br, bi, c, sn);
+                        _mm256_storeu_ps(r, ar);
+                        _mm256_storeu_ps(i, ai);
+                        _mm256_storeu_ps(r + half, br);
+                        _mm256_storeu_ps(i + half, bi);
+                    }
+                }
+            }
+        }
+    }
+
+    template <bool Conjugate>
+    __attribute__((target("avx2"))) static void wideButterfly(__m256& ar, __m256& ai, __m256& br, __m256& bi, __m256 c,
+                                                              __m256 sn) noexcept {
+        __m256 tr, ti;
+        if constexpr (Conjugate) {
+            tr = _mm256_add_ps(_mm256_mul_ps(br, c), _mm256_mul_ps(bi, sn));
+            ti = _mm256_sub_ps(_mm256_mul_ps(bi, c), _mm256_mul_ps(br, sn));
+        } else {
+            tr = _mm256_sub_ps(_mm256_mul_ps(br, c), _mm256_mul_ps(bi, sn));
+            ti = _mm256_add_ps(_mm256_mul_ps(br, sn), _mm256_mul_ps(bi, c));
+        }
+        br = _mm256_sub_ps(ar, tr);
+        bi = _mm256_sub_ps(ai, ti);
+        ar = _mm256_add_ps(ar, tr);
+        ai = _mm256_add_ps(ai, ti);
+    }
+
+    template <bool Conjugate>
+    __attribute__((target("avx2"))) void wideFusedStages(std::size_t half) noexcept {
+        for (std::size_t j = 0; j < half; j += 8) {
+            const __m256 c1 = _mm256_load_ps(stageCos + half + j), s1 = _mm256_load_ps(stageSin + half + j);
+            const __m256 c2 = _mm256_load_ps(stageCos + 2 * half + j), s2 = _mm256_load_ps(stageSin + 2 * half + j);
+            const __m256 c3 = _mm256_load_ps(stageCos + 3 * half + j), s3 = _mm256_load_ps(stageSin + 3 * half + j);
+            for (std::size_t s = 0; s < N; s += 4 * half) {
+                float* r = real + s + j;
+                float* i = imag + s + j;
+                __m256 r0 = _mm256_loadu_ps(r), r1 = _mm256_loadu_ps(r + half);
+                __m256 r2 = _mm256_loadu_ps(r + 2 * half), r3 = _mm256_loadu_ps(r + 3 * half);
+                __m256 i0 = _mm256_loadu_ps(i), i1 = _mm256_loadu_ps(i + half);
+                __m256 i2 = _mm256_loadu_ps(i + 2 * half), i3 = _mm256_loadu_ps(i + 3 * half);
+                wideButterfly<Conjugate>(r0, i0, r1, i1, c1, s1);
+                wideButterfly<Conjugate>(r2, i2, r3, i3, c1, s1);
+                wideButterfly<Conjugate>(r0, i0, r2, i2, c2, s2);
+                wideButterfly<Conjugate>(r1, i1, r3, i3, c3, s3);
+                _mm256_storeu_ps(r, r0);
+                _mm256_storeu_ps(r + half, r1);
+                _mm256_storeu_ps(r + 2 * half, r2);
+                _mm256_storeu_ps(r + 3 * half, r3);
+                _mm256_storeu_ps(i, i0);
+                _mm256_storeu_ps(i + half, i1);
+                _mm256_storeu_ps(i + 2 * half, i2);
+                _mm256_storeu_ps(i + 3 * half, i3);
             }
         }
     }

@@ -509,9 +509,9 @@ void AudioPath::runChain(double** inputs, double** outputs, int nFrames, const B
 
 // Each stage over the sub-block in chain order. Stages that feed on another's
 // per-frame state get it as an array (the ramps, the keyed gate's openness,
-// the ride gain); the trackers, the rider, the notch controller and the
-// limiter step frame by frame, and the bleed gate takes the sub-block whole
-// (it reads no other stage's state). Every value is the one the
+// the ride gain); the trackers, the rider and the limiter step frame by
+// frame, and the bleed gate and the notch controller take the sub-block whole
+// in their block forms (neither reads a later stage's state). Every value is the one the
 // frame-by-frame chain computes, with the same operations in the same order.
 void AudioPath::runSubBlock(double** inputs, double** outputs, int start, int len, bool meterBuffers,
                             const BlockState& b) noexcept {
@@ -613,17 +613,18 @@ void AudioPath::runSubBlock(double** inputs, double** outputs, int start, int le
     if (!topSaturationAsleep)
         topSaturation.processBlock(channel, len);
 
-    // Notches (the controller hears its own output, so frame by frame), output
+    // Notches over the sub-block in place (the controller hears only its own
+    // output; its block form gives the frame-by-frame values, and channels
+    // it does not run come out silent as from processFrame), then output
     // gain, the limiter in place, the soft-bypass mix.
+    if (!feedbackAsleep) {
+        notchController.processBlock(channel, channel, static_cast<std::size_t>(len));
+        for (std::size_t c = notchController.activeChannels; c < n; ++c) std::fill(x[c], x[c] + len, 0.0f);
+    }
     for (int i = 0; i < len; ++i) {
         const int at = start + i;
-        float topSaturated[2] = {}, notched[2] = {}, limited[2] = {};
-        for (std::size_t c = 0; c < n; ++c) topSaturated[c] = x[c][i];
-        if (feedbackAsleep)
-            std::copy(topSaturated, topSaturated + n, notched);
-        else
-            notchController.processFrame(topSaturated, notched);
-        for (std::size_t c = 0; c < n; ++c) limited[c] = notched[c] * outGain[i];
+        float limited[2] = {};
+        for (std::size_t c = 0; c < n; ++c) limited[c] = x[c][i] * outGain[i];
         limiter.process(limited, n);
 
         const double mu = mix[i];

@@ -277,6 +277,77 @@ TEST(FeedbackNotchController, ChannelsWithTheSameHistoryHaveIdenticalBanks) {
     EXPECT_EQ(std::memcmp(&c->banks[0], &c->banks[1], sizeof c->banks[0]), 0);
 }
 
+TEST(FeedbackNotchController, BlocksMatchFrameByFrameBitForBit) {
+    // Four howls starting and ending one by one over a noise bed, taking every slot, one channel or
+    // two (different in each), blocks of any size, an overflow and a NaN:
+    // the block form gives the outputs and leaves the state of processFrame.
+    // Banks updating out of step with the slot tracking, their mixes never
+    // settling, must still be read where the tracking reads them.
+    struct Case {
+        std::size_t channels, block;
+        std::uint64_t bankInterval;
+        float mixCoefficient;
+    };
+    // Each on the baseline path and on the AVX2 one (baseline again where
+    // the processor has none).
+    for (auto path : {brackmoore::dsp::VectorPath::baseline, brackmoore::dsp::VectorPath::avx2})
+        for (Case k : {Case{2, 128, 32, 0.002f}, Case{2, 1, 32, 0.002f}, Case{2, 1000, 32, 0.002f},
+                       Case{1, 37, 32, 0.002f}, Case{1, 512, 32, 0.002f}, Case{2, 128, 48, 1e-4f}}) {
+            const tamberly::test::ForcedVectorPath forced(path);
+            SCOPED_TRACE(testing::Message() << k.channels << " channels, blocks of " << k.block << ", banks every "
+                                            << k.bankInterval << ", path " << int(path));
+            auto frames = makeController(k.channels), blocks = makeController(k.channels);
+            ASSERT_EQ(blocks->wideBanks,
+                      path == brackmoore::dsp::VectorPath::avx2 && brackmoore::dsp::processorHasAvx2());
+            for (auto* c : {frames.get(), blocks.get()})
+                for (auto& bank : c->banks) {
+                    bank.settings.updateInterval = k.bankInterval;
+                    bank.settings.mixCoefficient = k.mixCoefficient;
+                }
+            Tone howls[] = {{1500.0, 0.2}, {2600.0, 0.2}, {3900.0, 0.2}, {5200.0, 0.2}};
+            Noise noise(1e-3f, 4);
+            const long total = 4 * kRate;
+            std::vector<float> in[2], out[2];
+            for (auto& v : in) v.resize(total);
+            for (long i = 0; i < total; ++i) {
+                float x = 0.0f;
+                for (int h = 0; h < 4; ++h) x += i >= h * kRate / 2 && i < (h + 5) * kRate / 2 ? howls[h].next() : 0.0f;
+                in[0][i] = x + noise.next();
+                in[1][i] = 0.5f * x + noise.next();
+            }
+            in[0][150000] = 3.0e38f;
+            in[1][160000] = std::nanf("");
+            for (auto& v : out) v.assign(total, 0.0f);
+            long firstNotch = -1, notchesAtEnd = 0;
+            for (long at = 0; at < total; at += long(k.block)) {
+                const long n = std::min(long(k.block), total - at);
+                for (long i = at; i < at + n; ++i) {
+                    const float frame[2] = {in[0][i], in[1][i]};
+                    float result[2];
+                    frames->processFrame(frame, result);
+                    for (std::size_t c = 0; c < k.channels; ++c) out[c][i] = result[c];
+                }
+                const float* from[2] = {in[0].data() + at, in[1].data() + at};
+                float* to[2] = {in[0].data() + at, in[1].data() + at}; // in place
+                blocks->processBlock(from, to, std::size_t(n));
+                if (firstNotch < 0 && blocks->banks[0].notches[0].depthDb > 0.0f)
+                    firstNotch = at;
+            }
+            for (std::size_t c = 0; c < k.channels; ++c)
+                ASSERT_EQ(std::memcmp(out[c].data(), in[c].data(), total * sizeof(float)), 0) << "channel " << c;
+            for (const auto& s : blocks->slots) notchesAtEnd += s.active;
+            EXPECT_GT(firstNotch, 0);
+            EXPECT_EQ(notchesAtEnd, 4);
+            EXPECT_EQ(std::memcmp(frames->banks, blocks->banks, sizeof frames->banks), 0);
+            EXPECT_EQ(std::memcmp(frames->slots, blocks->slots, sizeof frames->slots), 0);
+            EXPECT_EQ(frames->sampleClock, blocks->sampleClock);
+            EXPECT_EQ(frames->trackCounter, blocks->trackCounter);
+            EXPECT_EQ(frames->detector.candidateFrames, blocks->detector.candidateFrames);
+            EXPECT_EQ(frames->detector.candidateHz, blocks->detector.candidateHz);
+            EXPECT_EQ(frames->detector.prominenceDb, blocks->detector.prominenceDb);
+        }
+}
+
 // A microphone and speaker in a room: the output returns through a delay
 // and a resonant band-pass with a loop gain above 1, and the speaker
 // saturates. Returns the output RMS of every quarter second.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "FeedbackTestSupport.h"
@@ -254,6 +255,81 @@ TEST(MinimumPhaseNotchBank, TwoBanksSideBySideMatchTwoSingleBanksBitForBit) {
     }
     EXPECT_EQ(std::memcmp(&a, &singleA, sizeof a), 0);
     EXPECT_EQ(std::memcmp(&b, &singleB, sizeof b), 0);
+}
+
+TEST(MinimumPhaseNotchBank, RunsMatchSampleBySampleBitForBit) {
+    // Stretches up to each update, cut short at random, through starts,
+    // glides, retunes, releases, an overflow and non-finite input, with the
+    // update interval at its edges: one bank and a pair, in place, on the
+    // baseline and (where there is one) the AVX2 path, give the outputs and
+    // leave the bytes of processSample.
+    const bool avx2 = brackmoore::dsp::processorHasAvx2();
+    for (std::uint64_t interval : {32u, 1u, 0u, 7u, 100u}) {
+        SCOPED_TRACE(interval);
+        Bank a = controllerBank(), b = controllerBank(44100.0f);
+        a.settings.updateInterval = b.settings.updateInterval = interval;
+        a.notches[0].targetHz = 1000.0f;
+        a.notches[0].targetDepthDb = 30.0f;
+        a.notches[2].targetHz = 200.0f;
+        a.notches[2].targetDepthDb = 8.0f;
+        a.notches[3].targetHz = 5000.0f;
+        a.notches[3].targetDepthDb = 3.0f;
+        b.notches[1].targetHz = 3000.0f;
+        b.notches[1].targetDepthDb = 12.0f;
+        b.counter = 5;
+        Bank single = a, pairA = a, pairB = b, plainB = b, wideA = a, wideB = b;
+        bool retuned = false;
+        Tone ta{990.0, 0.3}, tb{3100.0, 0.2, 44100.0};
+        feedback_test::Noise noise(0.05f, 5);
+        std::mt19937 cuts(3);
+        int i = 0;
+        while (i < 40000) {
+            if (i >= 10000 && !retuned) {
+                for (Bank* k : {&a, &single, &pairA, &wideA}) k->notches[0].targetHz = 1100.0f;
+                for (Bank* k : {&pairB, &plainB, &wideB}) k->notches[1].targetDepthDb = 0.0f;
+                retuned = true;
+            }
+            const std::size_t most = std::min(single.samplesBeforeUpdate(), pairB.samplesBeforeUpdate());
+            const std::size_t n = cuts() % 3 == 0 ? 1 + cuts() % most : most;
+            float inA[Bank::kMaxRun], inB[Bank::kMaxRun];
+            for (std::size_t j = 0; j < n; ++j, ++i) {
+                inA[j] = ta.next() + noise.next();
+                inB[j] = tb.next();
+                if (i == 20000)
+                    inA[j] = 3.0e38f; // overflow
+                if (i == 20001 || i == 30000)
+                    inB[j] = std::numeric_limits<float>::quiet_NaN();
+            }
+            float expectedA[Bank::kMaxRun], expectedB[Bank::kMaxRun], runA[Bank::kMaxRun];
+            for (std::size_t j = 0; j < n; ++j) {
+                expectedA[j] = a.processSample(inA[j]);
+                expectedB[j] = plainB.processSample(inB[j]);
+            }
+            single.processRun(inA, runA, n);
+            float wideOut[2][Bank::kMaxRun];
+            if (avx2) {
+                const float* const wideIn[2] = {inA, inB};
+                float* const wideTo[2] = {wideOut[0], wideOut[1]};
+                Bank::processPairRun(wideA, wideB, wideIn, wideTo, n, true);
+                ASSERT_EQ(std::memcmp(wideOut[0], expectedA, n * sizeof(float)), 0) << "sample " << i;
+                ASSERT_EQ(std::memcmp(wideOut[1], expectedB, n * sizeof(float)), 0) << "sample " << i;
+            }
+            float* const pairOut[2] = {inA, inB}; // in place
+            const float* const pairIn[2] = {inA, inB};
+            Bank::processPairRun(pairA, pairB, pairIn, pairOut, n);
+            ASSERT_EQ(std::memcmp(runA, expectedA, n * sizeof(float)), 0) << "sample " << i;
+            ASSERT_EQ(std::memcmp(inA, expectedA, n * sizeof(float)), 0) << "sample " << i;
+            ASSERT_EQ(std::memcmp(inB, expectedB, n * sizeof(float)), 0) << "sample " << i;
+        }
+        EXPECT_GT(a.notches[0].depthDb, 0.0f);
+        EXPECT_EQ(std::memcmp(&a, &single, sizeof a), 0);
+        EXPECT_EQ(std::memcmp(&a, &pairA, sizeof a), 0);
+        EXPECT_EQ(std::memcmp(&plainB, &pairB, sizeof b), 0);
+        if (avx2) {
+            EXPECT_EQ(std::memcmp(&a, &wideA, sizeof a), 0);
+            EXPECT_EQ(std::memcmp(&plainB, &wideB, sizeof b), 0);
+        }
+    }
 }
 
 TEST(MinimumPhaseNotchBank, RecordsHaveNoHiddenPaddingAndCopiesCompareEqual) {

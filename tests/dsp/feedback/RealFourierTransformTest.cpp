@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "dsp/PathComparison.h"
 #include "support/AllocationCounter.h"
 
 namespace {
@@ -155,6 +157,43 @@ TYPED_TEST(RealFourierTransformTest, MatchesThePlainButterfliesBitForBit) {
         plainTransform(*this->fft, re, im, true);
         this->fft->inverse(inRe.data(), inIm.data(), y.data());
         for (std::size_t n = 0; n < N; ++n) ASSERT_EQ(y[n], re[n] * (1.0f / float(N))) << "inverse sample " << n;
+    }
+}
+
+TYPED_TEST(RealFourierTransformTest, EveryVectorPathGivesTheSameBits) {
+    // The AVX2 stages against the baseline ones, forward and inverse, on
+    // ordinary and on huge (overflowing) values.
+    if (!brackmoore::dsp::processorHasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2 path";
+    constexpr auto N = TestFixture::N;
+    constexpr auto B = TestFixture::B;
+    auto baseline = std::make_unique<TypeParam>(), avx2 = std::make_unique<TypeParam>();
+    {
+        const tamberly::test::ForcedVectorPath forced(brackmoore::dsp::VectorPath::baseline);
+        baseline->choosePath();
+    }
+    {
+        const tamberly::test::ForcedVectorPath forced(brackmoore::dsp::VectorPath::avx2);
+        avx2->choosePath();
+    }
+    ASSERT_FALSE(baseline->wide);
+    ASSERT_TRUE(avx2->wide);
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (float scale : {1.0f, 1e-3f, 1e30f}) {
+        std::vector<float> x(N), re[2], im[2], y[2];
+        for (auto& v : x) v = u(rng) * scale;
+        for (int p = 0; p < 2; ++p) {
+            re[p].resize(B);
+            im[p].resize(B);
+            y[p].resize(N);
+            auto& fft = p == 0 ? *baseline : *avx2;
+            fft.forward(x.data(), re[p].data(), im[p].data());
+            fft.inverse(re[p].data(), im[p].data(), y[p].data());
+        }
+        EXPECT_EQ(std::memcmp(re[0].data(), re[1].data(), B * sizeof(float)), 0) << scale;
+        EXPECT_EQ(std::memcmp(im[0].data(), im[1].data(), B * sizeof(float)), 0) << scale;
+        EXPECT_EQ(std::memcmp(y[0].data(), y[1].data(), N * sizeof(float)), 0) << scale;
     }
 }
 
