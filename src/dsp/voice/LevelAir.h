@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "dsp/Decibels.h"
@@ -51,6 +52,9 @@ public:
 
     // Four float lanes (compiler vector extension) for the band split.
     using Lanes = float __attribute__((vector_size(16)));
+    // Two double lanes, and two float lanes, for the per-frame work of two bands or two channels.
+    using Doubles = double __attribute__((vector_size(16)));
+    using Floats2 = float __attribute__((vector_size(8)));
 
     Settings settings{};
     std::uint32_t settingsPadding = 0;
@@ -262,28 +266,99 @@ private:
                 }
             }
         }
-        for (int i = 0; i < len; ++i) {
-            const Lanes lowMid = __builtin_shufflevector(low[i], mid[i], 0, 4, 2, 6);
-            const Lanes bands[2] = {__builtin_shufflevector(lowMid, top[i], 0, 1, 4, 5),
-                                    __builtin_shufflevector(lowMid, top[i], 2, 3, 6, 7)};
-            const Lanes peak = maxLanes(maxLanes(Lanes{}, absLanes(bands[0])), absLanes(bands[1]));
-            const float dry[2] = {dryA[i], dryB[i]};
-            float d[2];
-            if (finishFrame(bands, dry, peak, d, voiceActivity[start + i]) != 0) {
-                *this = saved;
-                for (int k = 0; k < len; ++k) {
-                    const float x[2] = {in[0][start + k], in[1][start + k]};
-                    float dk[2];
-                    processFrame(x, dk, voiceActivity[start + k]);
-                    delta[0][start + k] = dk[0];
-                    delta[1][start + k] = dk[1];
-                }
-                return;
+        if (!finishPairStretch(low, mid, top, dryA, dryB, delta, voiceActivity, start, len)) {
+            *this = saved;
+            for (int k = 0; k < len; ++k) {
+                const float x[2] = {in[0][start + k], in[1][start + k]};
+                float dk[2];
+                processFrame(x, dk, voiceActivity[start + k]);
+                delta[0][start + k] = dk[0];
+                delta[1][start + k] = dk[1];
             }
-            delta[0][start + i] = d[0];
-            delta[1][start + i] = d[1];
+            return;
         }
         storeLanes(s1, s2, bandState[0], bandState[1], true);
+    }
+
+    // finishFrame over a stretch of a channel pair, the four bands' doubles
+    // in two-lane vectors: every lane does finishFrame's arithmetic in its
+    // order. Returns false when a delta overflowed; the caller then restores
+    // the stretch's starting state (this leaves the stage part-way through).
+    bool finishPairStretch(const Lanes* low, const Lanes* mid, const Lanes* top, const float* dryA, const float* dryB,
+                           float* const* delta, const float* voiceActivity, int start, int len) noexcept {
+        const auto pairOf = [](const std::array<double, kBands>& v, std::size_t h) noexcept {
+            return Doubles{v[2 * h], v[2 * h + 1]};
+        };
+        const auto store = [](std::array<double, kBands>& v, const Doubles* d) noexcept {
+            v = {d[0][0], d[0][1], d[1][0], d[1][1]};
+        };
+        Doubles env[2], g[2], step[2], att[2], rel[2], attRest[2], relRest[2];
+        for (std::size_t h = 0; h < 2; ++h) {
+            env[h] = pairOf(envelope, h);
+            g[h] = pairOf(gain, h);
+            step[h] = pairOf(gainStep, h);
+            att[h] = pairOf(attack, h);
+            rel[h] = pairOf(release, h);
+            attRest[h] = 1.0 - att[h];
+            relRest[h] = 1.0 - rel[h];
+        }
+        const Doubles floor = {1e-6, 1e-6};
+        Floats2 bad = {0.0f, 0.0f};
+        for (int i = 0; i < len; ++i) {
+            // Bands of channel A in lanes 0..3 of a, of channel B in b: low, mid, presence, air.
+            const Lanes lowMid = __builtin_shufflevector(low[i], mid[i], 0, 4, 2, 6);
+            const Lanes a = __builtin_shufflevector(lowMid, top[i], 0, 1, 4, 5);
+            const Lanes b = __builtin_shufflevector(lowMid, top[i], 2, 3, 6, 7);
+            const Lanes peak = maxLanes(maxLanes(Lanes{}, absLanes(a)), absLanes(b));
+            const Doubles p[2] = {__builtin_convertvector(__builtin_shufflevector(peak, peak, 0, 1), Doubles),
+                                  __builtin_convertvector(__builtin_shufflevector(peak, peak, 2, 3), Doubles)};
+            for (std::size_t h = 0; h < 2; ++h) {
+                const auto rising = env[h] < p[h];
+                const Doubles coef = rising ? att[h] : rel[h];
+                const Doubles rest = rising ? attRest[h] : relRest[h];
+                const Doubles v = coef * env[h] + rest * p[h];
+                env[h] = floor < v ? v : floor;
+            }
+            if (counter == 0) {
+                store(envelope, env);
+                store(gain, g);
+                recalculate(voiceActivity[start + i]);
+                step[0] = pairOf(gainStep, 0);
+                step[1] = pairOf(gainStep, 1);
+            }
+            if (++counter >= updateInterval)
+                counter = 0;
+
+            // Both channels' sums side by side: (g0 low + g1 mid) + (g2 presence + g3 air).
+            const Doubles bands[4] = {
+                __builtin_convertvector(__builtin_shufflevector(a, b, 0, 4), Doubles),
+                __builtin_convertvector(__builtin_shufflevector(a, b, 1, 5), Doubles),
+                __builtin_convertvector(__builtin_shufflevector(a, b, 2, 6), Doubles),
+                __builtin_convertvector(__builtin_shufflevector(a, b, 3, 7), Doubles),
+            };
+            const Doubles sum = (__builtin_shufflevector(g[0], g[0], 0, 0) * bands[0] +
+                                 __builtin_shufflevector(g[0], g[0], 1, 1) * bands[1]) +
+                                (__builtin_shufflevector(g[1], g[1], 0, 0) * bands[2] +
+                                 __builtin_shufflevector(g[1], g[1], 1, 1) * bands[3]);
+            const Doubles dry = {static_cast<double>(dryA[i]), static_cast<double>(dryB[i])};
+            const Floats2 d = __builtin_convertvector((sum - dry) * enable, Floats2);
+            // Not finite: above the largest float in magnitude, or unordered.
+            bad = (d < 0.0f ? -d : d) <= std::numeric_limits<float>::max() ? bad : Floats2{1.0f, 1.0f};
+            delta[0][start + i] = d[0];
+            delta[1][start + i] = d[1];
+
+            g[0] += step[0];
+            g[1] += step[1];
+            smoothedAmount += amountStep;
+            enable = std::clamp(enable + enableStep, 0.0, 1.0);
+            if (enableStep < 0.0 && enable < 1e-9)
+                enable = 0.0;
+            if (enableStep > 0.0 && enable > 1.0 - 1e-9)
+                enable = 1.0;
+        }
+        store(envelope, env);
+        store(gain, g);
+        return bad[0] == 0.0f && bad[1] == 0.0f;
     }
 
 public:

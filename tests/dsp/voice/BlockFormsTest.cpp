@@ -130,3 +130,64 @@ TEST(VoiceBlockForms, EachStageOverABlockGivesThePerSampleBits) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace brackmoore::dsp;
+
+// The two-channel filter forms over every slope: the channels at different
+// cutoffs for a while, the low-pass switched off and on (its fade gliding),
+// a slope change (the crossfade runs sample by sample), a NaN input and a
+// burst that overflows the cascades.
+TEST(VoiceBlockForms, FilterPairOverEverySlopeGivesThePerSampleBits) {
+    for (int slope = 0; slope < 6; ++slope)
+        for (const int n : {1, 7, 64, 150}) {
+            SCOPED_TRACE(testing::Message() << kFilterSlopes[slope] << " dB/oct, block " << n);
+            std::array<VoiceBandFilter, 2> perSample{}, pair{};
+            VoiceBandFilter::Settings fs;
+            fs.highPassHz = 120.0f;
+            fs.lowPassHz = 9000.0f;
+            fs.highPassSlope = kFilterSlopes[slope];
+            fs.lowPassSlope = kFilterSlopes[5 - slope];
+            for (auto* filters : {&perSample, &pair})
+                for (VoiceBandFilter& f : *filters) {
+                    f.highPassOn = f.lowPassOn = true;
+                    f.prepare(fs);
+                }
+            std::mt19937 rng(static_cast<std::uint32_t>(100 * slope + n));
+            std::normal_distribution<float> noise(0.0f, 0.3f);
+            const int blocks = 24000 / n;
+            std::vector<float> a[2], b[2];
+            for (int blk = 0; blk < blocks; ++blk) {
+                std::vector<float> in[2] = {std::vector<float>(n), std::vector<float>(n)};
+                for (int i = 0; i < n; ++i)
+                    for (auto& c : in) c[i] = noise(rng);
+                if (blk == blocks / 4)
+                    in[0][n / 2] = std::numeric_limits<float>::quiet_NaN();
+                if (blk == blocks / 2)
+                    for (int i = 0; i < n; i += 2) in[1][i] = std::numeric_limits<float>::max();
+                for (auto* filters : {&perSample, &pair})
+                    for (std::size_t c = 0; c < 2; ++c) {
+                        VoiceBandFilter& f = (*filters)[c];
+                        f.highPassTargetHz = c == 1 && blk % 30 < 10 ? 300.0f : 120.0f;
+                        f.lowPassOn = blk % 40 < 25;
+                        if (blk == blocks / 3)
+                            f.highPassSlope = kFilterSlopes[(slope + 2) % 6];
+                        f.prepareBlock(n);
+                    }
+                for (std::size_t c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        a[c].push_back(perSample[c].processLowPass(perSample[c].processHighPass(in[c][i])));
+                VoiceBandFilter::processHighPassPair(pair[0], pair[1], in[0].data(), in[1].data(), n);
+                VoiceBandFilter::processLowPassPair(pair[0], pair[1], in[0].data(), in[1].data(), n);
+                for (std::size_t c = 0; c < 2; ++c) b[c].insert(b[c].end(), in[c].begin(), in[c].end());
+            }
+            for (std::size_t c = 0; c < 2; ++c) {
+                ASSERT_EQ(a[c].size(), b[c].size());
+                EXPECT_EQ(std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)), 0) << "channel " << c;
+                EXPECT_EQ(std::memcmp(&perSample[c], &pair[c], sizeof(VoiceBandFilter)), 0) << "channel " << c;
+            }
+        }
+}
+
+} // namespace
