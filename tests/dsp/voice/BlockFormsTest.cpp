@@ -3,6 +3,7 @@
 // and out (so the saturation sleeps and wakes) and an overflowing input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -188,6 +189,56 @@ TEST(VoiceBlockForms, FilterPairOverEverySlopeGivesThePerSampleBits) {
                 EXPECT_EQ(std::memcmp(&perSample[c], &pair[c], sizeof(VoiceBandFilter)), 0) << "channel " << c;
             }
         }
+}
+
+} // namespace
+
+namespace {
+
+// The keyed gate's block form against processSample: phrases with pauses
+// long enough for the openness to close and reopen (its peak stops and
+// starts decaying within a block), the key switched off for a while, a
+// NaN key and an infinite input, and a floor below 0 dB so the output counts.
+TEST(VoiceBlockForms, KeyedGateOverABlockGivesThePerSampleBits) {
+    for (const int n : {1, 5, 64, 200}) {
+        SCOPED_TRACE(testing::Message() << "block " << n);
+        VocalKeyedGate perSample{}, blockwise{};
+        VocalKeyedGate::Settings gs;
+        gs.floorDb = -9.0f;
+        perSample.prepare(gs);
+        blockwise.prepare(gs);
+        std::mt19937 rng(static_cast<std::uint32_t>(n));
+        std::normal_distribution<float> noise(0.0f, 1.0f);
+        const int frames = 48000 * 6;
+        std::vector<float> x(static_cast<std::size_t>(frames)), key(x.size());
+        for (int i = 0; i < frames; ++i) {
+            const double t = i / 48000.0;
+            const float level = std::fmod(t, 1.5) < 0.6 ? 0.3f : (std::fmod(t, 1.5) < 1.2 ? 0.0003f : 0.05f);
+            key[static_cast<std::size_t>(i)] = level * noise(rng);
+            x[static_cast<std::size_t>(i)] = 0.5f * noise(rng);
+        }
+        key[1000] = std::numeric_limits<float>::quiet_NaN();
+        x[2000] = std::numeric_limits<float>::infinity();
+        std::vector<float> outA(x.size()), outB = x, openA(x.size()), openB(x.size());
+        for (int start = 0; start < frames; start += n) {
+            const int len = std::min(n, frames - start);
+            const bool keyed = (start / 48000) % 4 != 3;
+            perSample.keyed = blockwise.keyed = keyed;
+            for (int i = start; i < start + len; ++i) {
+                outA[static_cast<std::size_t>(i)] =
+                    perSample.processSample(x[static_cast<std::size_t>(i)], key[static_cast<std::size_t>(i)]);
+                openA[static_cast<std::size_t>(i)] = perSample.openness;
+            }
+            blockwise.processBlock(&outB[static_cast<std::size_t>(start)], &key[static_cast<std::size_t>(start)],
+                                   &openB[static_cast<std::size_t>(start)], len);
+        }
+        EXPECT_EQ(std::memcmp(outA.data(), outB.data(), outA.size() * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(openA.data(), openB.data(), openA.size() * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(&perSample, &blockwise, sizeof(VocalKeyedGate)), 0);
+        // The material does close the gate and open it again.
+        EXPECT_LT(*std::min_element(openA.begin(), openA.end()), 0.05f);
+        EXPECT_GT(openA.back(), 0.05f);
+    }
 }
 
 } // namespace
