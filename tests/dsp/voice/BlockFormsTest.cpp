@@ -242,3 +242,57 @@ TEST(VoiceBlockForms, KeyedGateOverABlockGivesThePerSampleBits) {
 }
 
 } // namespace
+
+namespace {
+
+// Air's block form against processFrame for a channel pair: the amount
+// switched off and on, the Air Freq gliding, a changing voice activity, and
+// alternating bursts at the largest float whose deltas overflow (each sends
+// its stretch through processFrame, which clears the channel).
+TEST(VoiceBlockForms, AirOverABlockGivesThePerFrameBits) {
+    for (const int n : {1, 7, 64, 150}) {
+        SCOPED_TRACE(testing::Message() << "block " << n);
+        auto perFrame = std::make_unique<LevelAir<2>>(), blockwise = std::make_unique<LevelAir<2>>();
+        for (auto* air : {perFrame.get(), blockwise.get()}) {
+            air->amount = 1.0;
+            air->prepare({});
+            air->setChannelCount(2);
+        }
+        std::mt19937 rng(static_cast<std::uint32_t>(n));
+        std::normal_distribution<float> noise(0.0f, 0.1f);
+        const int frames = 48000 * 2;
+        std::vector<float> in[2] = {std::vector<float>(frames), std::vector<float>(frames)}, activity(frames);
+        for (int i = 0; i < frames; ++i) {
+            for (auto& c : in) c[static_cast<std::size_t>(i)] = noise(rng);
+            activity[static_cast<std::size_t>(i)] = 0.5f + 0.5f * std::sin(static_cast<float>(i) * 1e-3f);
+        }
+        const float huge = std::numeric_limits<float>::max();
+        for (int i = 30000; i < 30040; ++i) in[i % 3 == 0 ? 1 : 0][static_cast<std::size_t>(i)] = i % 2 ? huge : -huge;
+        std::vector<float> a[2] = {std::vector<float>(frames), std::vector<float>(frames)};
+        std::vector<float> b[2] = {a[0], a[1]};
+        for (int start = 0, blk = 0; start < frames; start += n, ++blk) {
+            const int len = std::min(n, frames - start);
+            for (auto* air : {perFrame.get(), blockwise.get()}) {
+                air->amount = (start / 12000) % 4 == 1 ? 0.0 : 0.8;
+                air->airFreqTarget = (start / 20000) % 2 ? 13000.0f : 7000.0f;
+                air->prepareBlock(len);
+            }
+            for (int i = start; i < start + len; ++i) {
+                const auto at = static_cast<std::size_t>(i);
+                const float x[2] = {in[0][at], in[1][at]};
+                float d[2];
+                perFrame->processFrame(x, d, activity[at]);
+                a[0][at] = d[0];
+                a[1][at] = d[1];
+            }
+            const float* x[2] = {in[0].data() + start, in[1].data() + start};
+            float* d[2] = {b[0].data() + start, b[1].data() + start};
+            blockwise->processBlock(x, d, activity.data() + start, len);
+        }
+        for (std::size_t c = 0; c < 2; ++c)
+            EXPECT_EQ(std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)), 0) << "channel " << c;
+        EXPECT_EQ(std::memcmp(perFrame.get(), blockwise.get(), sizeof(LevelAir<2>)), 0);
+    }
+}
+
+} // namespace
