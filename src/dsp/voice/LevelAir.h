@@ -393,11 +393,14 @@ private:
 
             g[0] += step[0];
             g[1] += step[1];
-            enable = std::clamp(enable + enableStep, 0.0, 1.0);
-            if (enableStep < 0.0 && enable < 1e-9)
-                enable = 0.0;
-            if (enableStep > 0.0 && enable > 1.0 - 1e-9)
-                enable = 1.0;
+            // A zero step leaves the enable where it is (it stays within 0 ... 1).
+            if (enableStep != 0.0) {
+                enable = std::clamp(enable + enableStep, 0.0, 1.0);
+                if (enableStep < 0.0 && enable < 1e-9)
+                    enable = 0.0;
+                if (enableStep > 0.0 && enable > 1.0 - 1e-9)
+                    enable = 1.0;
+            }
         }
         store(gain, g);
         store(gainStep, step);
