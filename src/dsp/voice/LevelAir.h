@@ -433,6 +433,19 @@ public:
             gainStep[k] = (targetGain(k, envelope[k], smoothedAmount, a) - gain[k]) * perUpdate;
     }
 
+    // Table value for band k at level L dBFS, linear between the columns.
+    static double tableGainDb(std::size_t k, double L) noexcept {
+        const double* row = kLevelAirTable[k];
+        if (!(L > -70.0))
+            return row[0];
+        if (L >= -3.0)
+            return row[7];
+        const double p = L < -10.0 ? (L + 70.0) / 10.0 : (L + 10.0) / 7.0 + 6.0;
+        const int i = std::min(6, static_cast<int>(p));
+        return row[i] + (p - i) * (row[i + 1] - row[i]);
+    }
+
+private:
     static double activityOf(float voiceActivity) noexcept {
         return (std::isfinite(voiceActivity) && voiceActivity > 0.0f)
                    ? std::min(1.0, static_cast<double>(voiceActivity))
@@ -447,19 +460,6 @@ public:
         return dbToGainFast(static_cast<float>(dB));
     }
 
-    // Table value for band k at level L dBFS, linear between the columns.
-    static double tableGainDb(std::size_t k, double L) noexcept {
-        const double* row = kLevelAirTable[k];
-        if (!(L > -70.0))
-            return row[0];
-        if (L >= -3.0)
-            return row[7];
-        const double p = L < -10.0 ? (L + 70.0) / 10.0 : (L + 10.0) / 7.0 + 6.0;
-        const int i = std::min(6, static_cast<int>(p));
-        return row[i] + (p - i) * (row[i + 1] - row[i]);
-    }
-
-private:
     double wantedAmount() const noexcept { return std::isfinite(amount) ? std::clamp(amount, 0.0, 1.0) : 0.0; }
 
     // Split levels: 80 Hz twice, 3 kHz twice, Air Freq twice. In each channel's
