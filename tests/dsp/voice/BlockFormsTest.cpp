@@ -134,8 +134,6 @@ TEST(VoiceBlockForms, EachStageOverABlockGivesThePerSampleBits) {
 
 namespace {
 
-using namespace brackmoore::dsp;
-
 // The two-channel filter forms over every slope: the channels at different
 // cutoffs for a while, the low-pass switched off and on (its fade gliding),
 // a slope change (the crossfade runs sample by sample), a NaN input and a
@@ -191,10 +189,6 @@ TEST(VoiceBlockForms, FilterPairOverEverySlopeGivesThePerSampleBits) {
         }
 }
 
-} // namespace
-
-namespace {
-
 // The keyed gate's block form against processSample: phrases with pauses
 // long enough for the openness to close and reopen (its peak stops and
 // starts decaying within a block), the key switched off for a while, a
@@ -240,10 +234,6 @@ TEST(VoiceBlockForms, KeyedGateOverABlockGivesThePerSampleBits) {
         EXPECT_GT(openA.back(), 0.05f);
     }
 }
-
-} // namespace
-
-namespace {
 
 // Air's block form against processFrame for a channel pair: the amount
 // switched off and on, the Air Freq gliding, a changing voice activity, and
