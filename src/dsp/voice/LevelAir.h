@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "dsp/Decibels.h"
@@ -51,6 +52,9 @@ public:
 
     // Four float lanes (compiler vector extension) for the band split.
     using Lanes = float __attribute__((vector_size(16)));
+    // Two double lanes, and two float lanes, for the per-frame work of two bands or two channels.
+    using Doubles = double __attribute__((vector_size(16)));
+    using Floats2 = float __attribute__((vector_size(8)));
 
     Settings settings{};
     std::uint32_t settingsPadding = 0;
@@ -245,45 +249,162 @@ private:
         }
         Lanes low[kStretch], mid[kStretch], top[kStretch]; // levels 1, 3 and 5 of each frame
         Lanes carry[kLevels]{};                            // each level's input for its next frame
-        for (int j = 0; j < len + static_cast<int>(kLevels) - 1; ++j) {
-            for (int l = static_cast<int>(kLevels) - 1; l >= 0; --l) {
-                const int f = j - l;
-                if (f < 0 || f >= len)
-                    continue;
-                const Lanes x = l == 0 ? Lanes{dryA[f], dryA[f], dryB[f], dryB[f]} : carry[l];
-                const Lanes y = passLanes(laneCoefficients[static_cast<std::size_t>(l / 2)], s1[l], s2[l], x);
-                switch (l) {
-                case 0: carry[1] = y; break;
-                case 1: low[f] = y, carry[2] = Lanes{y[1], y[1], y[3], y[3]}; break;
-                case 2: carry[3] = y; break;
-                case 3: mid[f] = y, carry[4] = Lanes{y[1], y[1], y[3], y[3]}; break;
-                case 4: carry[5] = y; break;
-                default: top[f] = y; break;
-                }
+        // Level l of step j, on frame j - l.
+        const auto level = [&](int l, int j) noexcept {
+            const int f = j - l;
+            const Lanes x = l == 0 ? Lanes{dryA[f], dryA[f], dryB[f], dryB[f]} : carry[l];
+            const Lanes y = passLanes(laneCoefficients[static_cast<std::size_t>(l / 2)], s1[l], s2[l], x);
+            switch (l) {
+            case 0: carry[1] = y; break;
+            case 1: low[f] = y, carry[2] = Lanes{y[1], y[1], y[3], y[3]}; break;
+            case 2: carry[3] = y; break;
+            case 3: mid[f] = y, carry[4] = Lanes{y[1], y[1], y[3], y[3]}; break;
+            case 4: carry[5] = y; break;
+            default: top[f] = y; break;
             }
+        };
+        constexpr int last = static_cast<int>(kLevels) - 1;
+        // Warming up and draining, only the levels on a frame of the stretch; in between all six.
+        for (int j = 0; j < std::min(last, len); ++j)
+            for (int l = std::min(j, last); l >= 0; --l) level(l, j);
+        for (int j = last; j < len; ++j) {
+            level(5, j);
+            level(4, j);
+            level(3, j);
+            level(2, j);
+            level(1, j);
+            level(0, j);
         }
-        for (int i = 0; i < len; ++i) {
-            const Lanes lowMid = __builtin_shufflevector(low[i], mid[i], 0, 4, 2, 6);
-            const Lanes bands[2] = {__builtin_shufflevector(lowMid, top[i], 0, 1, 4, 5),
-                                    __builtin_shufflevector(lowMid, top[i], 2, 3, 6, 7)};
-            const Lanes peak = maxLanes(maxLanes(Lanes{}, absLanes(bands[0])), absLanes(bands[1]));
-            const float dry[2] = {dryA[i], dryB[i]};
-            float d[2];
-            if (finishFrame(bands, dry, peak, d, voiceActivity[start + i]) != 0) {
-                *this = saved;
-                for (int k = 0; k < len; ++k) {
-                    const float x[2] = {in[0][start + k], in[1][start + k]};
-                    float dk[2];
-                    processFrame(x, dk, voiceActivity[start + k]);
-                    delta[0][start + k] = dk[0];
-                    delta[1][start + k] = dk[1];
-                }
-                return;
+        for (int j = len; j < len + last; ++j)
+            for (int l = last; l >= 0; --l)
+                if (j - l >= 0 && j - l < len)
+                    level(l, j);
+        if (!finishPairStretch(low, mid, top, dryA, dryB, delta, voiceActivity, start, len)) {
+            *this = saved;
+            for (int k = 0; k < len; ++k) {
+                const float x[2] = {in[0][start + k], in[1][start + k]};
+                float dk[2];
+                processFrame(x, dk, voiceActivity[start + k]);
+                delta[0][start + k] = dk[0];
+                delta[1][start + k] = dk[1];
             }
-            delta[0][start + i] = d[0];
-            delta[1][start + i] = d[1];
+            return;
         }
         storeLanes(s1, s2, bandState[0], bandState[1], true);
+    }
+
+    // finishFrame over a stretch of a channel pair, every value as finishFrame
+    // computes it, in three passes: the envelopes (the four bands' doubles in
+    // two-lane vectors) with the inputs of each gain update; the updates' gain
+    // law, whose logarithms and powers then run one after another instead of
+    // each waiting on the envelopes; the gains, deltas and glides. Returns
+    // false when a delta overflowed; the caller then restores the stretch's
+    // starting state (this leaves the stage part-way through).
+    bool finishPairStretch(const Lanes* low, const Lanes* mid, const Lanes* top, const float* dryA, const float* dryB,
+                           float* const* delta, const float* voiceActivity, int start, int len) noexcept {
+        const auto pairOf = [](const std::array<double, kBands>& v, std::size_t h) noexcept {
+            return Doubles{v[2 * h], v[2 * h + 1]};
+        };
+        const auto store = [](std::array<double, kBands>& v, const Doubles* d) noexcept {
+            v = {d[0][0], d[0][1], d[1][0], d[1][1]};
+        };
+        const auto bandsOf = [&](int i, Lanes& a, Lanes& b) noexcept {
+            // Channel A's bands in a, channel B's in b: low, mid, presence, air.
+            const Lanes lowMid = __builtin_shufflevector(low[i], mid[i], 0, 4, 2, 6);
+            a = __builtin_shufflevector(lowMid, top[i], 0, 1, 4, 5);
+            b = __builtin_shufflevector(lowMid, top[i], 2, 3, 6, 7);
+        };
+
+        // The envelopes, and each update's frame, envelopes, smoothed amount and activity.
+        int updateFrame[kStretch];
+        std::array<double, kBands> updateEnvelope[kStretch], updateTarget[kStretch];
+        double updateSmoothed[kStretch], updateActivity[kStretch];
+        int updates = 0;
+        {
+            Doubles env[2], att[2], rel[2], attRest[2], relRest[2];
+            for (std::size_t h = 0; h < 2; ++h) {
+                env[h] = pairOf(envelope, h);
+                att[h] = pairOf(attack, h);
+                rel[h] = pairOf(release, h);
+                attRest[h] = 1.0 - att[h];
+                relRest[h] = 1.0 - rel[h];
+            }
+            const Doubles floor = {1e-6, 1e-6};
+            double smoothed = smoothedAmount;
+            for (int i = 0; i < len; ++i) {
+                Lanes a, b;
+                bandsOf(i, a, b);
+                const Lanes peak = maxLanes(maxLanes(Lanes{}, absLanes(a)), absLanes(b));
+                const Doubles p[2] = {__builtin_convertvector(__builtin_shufflevector(peak, peak, 0, 1), Doubles),
+                                      __builtin_convertvector(__builtin_shufflevector(peak, peak, 2, 3), Doubles)};
+                for (std::size_t h = 0; h < 2; ++h) {
+                    const auto rising = env[h] < p[h];
+                    const Doubles coef = rising ? att[h] : rel[h];
+                    const Doubles rest = rising ? attRest[h] : relRest[h];
+                    const Doubles v = coef * env[h] + rest * p[h];
+                    env[h] = floor < v ? v : floor;
+                }
+                if (counter == 0) {
+                    updateFrame[updates] = i;
+                    store(updateEnvelope[updates], env);
+                    updateSmoothed[updates] = smoothed;
+                    updateActivity[updates] = activityOf(voiceActivity[start + i]);
+                    ++updates;
+                }
+                if (++counter >= updateInterval)
+                    counter = 0;
+                smoothed += amountStep;
+            }
+            store(envelope, env);
+            smoothedAmount = smoothed;
+        }
+
+        for (int u = 0; u < updates; ++u)
+            for (std::size_t k = 0; k < kBands; ++k)
+                updateTarget[u][k] = targetGain(k, updateEnvelope[u][k], updateSmoothed[u], updateActivity[u]);
+
+        Doubles g[2] = {pairOf(gain, 0), pairOf(gain, 1)}, step[2] = {pairOf(gainStep, 0), pairOf(gainStep, 1)};
+        const double perUpdate = 1.0 / static_cast<double>(updateInterval);
+        Floats2 bad = {0.0f, 0.0f};
+        for (int i = 0, u = 0; i < len; ++i) {
+            if (u < updates && updateFrame[u] == i) {
+                for (std::size_t h = 0; h < 2; ++h) step[h] = (pairOf(updateTarget[u], h) - g[h]) * perUpdate;
+                ++u;
+            }
+            Lanes a, b;
+            bandsOf(i, a, b);
+            // Both channels' sums side by side: (g0 low + g1 mid) + (g2 presence + g3 air).
+            const Doubles bands[4] = {
+                __builtin_convertvector(__builtin_shufflevector(a, b, 0, 4), Doubles),
+                __builtin_convertvector(__builtin_shufflevector(a, b, 1, 5), Doubles),
+                __builtin_convertvector(__builtin_shufflevector(a, b, 2, 6), Doubles),
+                __builtin_convertvector(__builtin_shufflevector(a, b, 3, 7), Doubles),
+            };
+            const Doubles sum = (__builtin_shufflevector(g[0], g[0], 0, 0) * bands[0] +
+                                 __builtin_shufflevector(g[0], g[0], 1, 1) * bands[1]) +
+                                (__builtin_shufflevector(g[1], g[1], 0, 0) * bands[2] +
+                                 __builtin_shufflevector(g[1], g[1], 1, 1) * bands[3]);
+            const Doubles dry = {static_cast<double>(dryA[i]), static_cast<double>(dryB[i])};
+            const Floats2 d = __builtin_convertvector((sum - dry) * enable, Floats2);
+            // Not finite: above the largest float in magnitude, or unordered.
+            bad = (d < 0.0f ? -d : d) <= std::numeric_limits<float>::max() ? bad : Floats2{1.0f, 1.0f};
+            delta[0][start + i] = d[0];
+            delta[1][start + i] = d[1];
+
+            g[0] += step[0];
+            g[1] += step[1];
+            // A zero step leaves the enable where it is (it stays within 0 ... 1).
+            if (enableStep != 0.0) {
+                enable = std::clamp(enable + enableStep, 0.0, 1.0);
+                if (enableStep < 0.0 && enable < 1e-9)
+                    enable = 0.0;
+                if (enableStep > 0.0 && enable > 1.0 - 1e-9)
+                    enable = 1.0;
+            }
+        }
+        store(gain, g);
+        store(gainStep, step);
+        return bad[0] == 0.0f && bad[1] == 0.0f;
     }
 
 public:
@@ -306,17 +427,10 @@ public:
     }
 
     void recalculate(float voiceActivity) noexcept {
-        const double a = (std::isfinite(voiceActivity) && voiceActivity > 0.0f)
-                             ? std::min(1.0, static_cast<double>(voiceActivity))
-                             : 0.0;
+        const double a = activityOf(voiceActivity);
         const double perUpdate = 1.0 / static_cast<double>(updateInterval);
-        for (std::size_t k = 0; k < kBands; ++k) {
-            // Single-precision log and exp: ample for a gain law, and much cheaper.
-            const double levelDb = gainToDbFast(static_cast<float>(envelope[k]));
-            const double dB = (tableGainDb(k, levelDb) + kLevelAirOffsetDb) * smoothedAmount * a;
-            const double target = dbToGainFast(static_cast<float>(dB));
-            gainStep[k] = (target - gain[k]) * perUpdate;
-        }
+        for (std::size_t k = 0; k < kBands; ++k)
+            gainStep[k] = (targetGain(k, envelope[k], smoothedAmount, a) - gain[k]) * perUpdate;
     }
 
     // Table value for band k at level L dBFS, linear between the columns.
@@ -332,6 +446,20 @@ public:
     }
 
 private:
+    static double activityOf(float voiceActivity) noexcept {
+        return (std::isfinite(voiceActivity) && voiceActivity > 0.0f)
+                   ? std::min(1.0, static_cast<double>(voiceActivity))
+                   : 0.0;
+    }
+
+    // The gain law: band k's target gain for its envelope, the smoothed amount and the activity.
+    static double targetGain(std::size_t k, double envelopeLevel, double smoothed, double activity) noexcept {
+        // Single-precision log and exp: ample for a gain law, and much cheaper.
+        const double levelDb = gainToDbFast(static_cast<float>(envelopeLevel));
+        const double dB = (tableGainDb(k, levelDb) + kLevelAirOffsetDb) * smoothed * activity;
+        return dbToGainFast(static_cast<float>(dB));
+    }
+
     double wantedAmount() const noexcept { return std::isfinite(amount) ? std::clamp(amount, 0.0, 1.0) : 0.0; }
 
     // Split levels: 80 Hz twice, 3 kHz twice, Air Freq twice. In each channel's

@@ -260,8 +260,9 @@ private:
         const float wanted = wantedAmount();
         float smoothed = smoothedAmount;
         float lastAmount = frameAmount, lastDrive = frameDrive, lastK = frameDrivenK, lastU = frameMakeup;
-        if (smoothed == wanted) {
-            // Settled: every frame keeps the amount (the glide adds exactly zero).
+        if (smoothed == wanted || glide(smoothed, wanted) == smoothed) {
+            // Settled, or stuck a rounding step short of the amount (the step
+            // rounds away): every frame keeps it.
             if (!(smoothed > 1e-6f))
                 return processFrames(x, start, len);
             if (smoothed != lastAmount || drive != lastDrive) {

@@ -102,13 +102,84 @@ public:
     // processSample over n samples: x in place, keyed by key (which may be x),
     // and the openness after each sample into openness.
     void processBlock(float* x, const float* key, float* openness, int n) noexcept {
-        for (int i = 0; i < n; ++i) {
-            x[i] = processSample(x[i], key[i]);
-            openness[i] = this->openness;
+        for (int start = 0; start < n; start += kStretch) {
+            const int len = std::min(kStretch, n - start);
+            const int done = processStretch(x + start, key + start, openness + start, len);
+            for (int i = start + done; i < start + len; ++i) {
+                x[i] = processSample(x[i], key[i]);
+                openness[i] = this->openness;
+            }
         }
     }
 
 private:
+    static constexpr int kStretch = 64;
+
+    // A stretch in three passes, every value as processSample computes it:
+    // the envelope and peak, taking the peak's decay to depend on the side of
+    // 0.05 the openness starts the stretch on; the levels below the peak,
+    // whose logarithms then run one after another instead of each waiting for
+    // the last; then the openness. Where the openness turns out to lie on the
+    // other side when the peak would decay, the stretch stops. Returns the
+    // samples done, their state stored.
+    int processStretch(float* x, const float* key, float* opennessOut, int len) noexcept {
+        float envelopes[kStretch], peaks[kStretch], levels[kStretch];
+        bool decays[kStretch];
+        const bool open = this->openness > 0.05f;
+        float e = envelope, pk = peak;
+        for (int i = 0; i < len; ++i) {
+            const float k = std::isfinite(key[i]) ? std::clamp(key[i], -1e9f, 1e9f) : 0.0f;
+            const float power = k * k;
+            const float p = power > e ? attackPole : releasePole;
+            e = p * e + (1.0f - p) * power;
+            if (std::fabs(e) < 1e-20f)
+                e = 0.0f;
+            decays[i] = !(e > pk);
+            if (!decays[i]) {
+                pk = e;
+            } else if (open) {
+                pk *= peakDecayFactor;
+                if (std::fabs(pk) < 1e-20f)
+                    pk = 0.0f;
+            }
+            envelopes[i] = e;
+            peaks[i] = pk;
+            levels[i] = (e + 1e-20f) / (pk + 1e-20f);
+        }
+        if (keyed)
+            for (int i = 0; i < len; ++i) levels[i] = powerToDbFast(levels[i]);
+
+        const float range = std::max(1.0f, settings.rangeDb);
+        const float gainRange = 1.0f - floorGain;
+        float o = this->openness;
+        std::uint64_t hold = holdCounter;
+        int i = 0;
+        for (; i < len; ++i) {
+            if (decays[i] && (o > 0.05f) != open)
+                break;
+            const float target = keyed ? std::clamp(1.0f + levels[i] / range, 0.0f, 1.0f) : 0.0f;
+            if (target > o) {
+                o += (target - o) * openAttackCoef;
+                hold = holdSamples;
+            } else if (hold > 0) {
+                --hold;
+            } else {
+                o += (target - o) * openReleaseCoef;
+            }
+            const float dry = std::isfinite(x[i]) ? x[i] : 0.0f;
+            const float y = (o * gainRange + floorGain) * dry;
+            x[i] = std::isfinite(y) ? y : dry;
+            opennessOut[i] = o;
+        }
+        if (i > 0) {
+            envelope = envelopes[i - 1];
+            peak = peaks[i - 1];
+            this->openness = o;
+            holdCounter = hold;
+        }
+        return i;
+    }
+
     static float pole(float seconds, float rate) { return std::exp(-1.0f / std::max(1.0f, seconds * rate)); }
 };
 

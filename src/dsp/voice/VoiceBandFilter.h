@@ -3,6 +3,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "dsp/voice/Butterworth.h"
 
@@ -152,23 +155,190 @@ public:
         for (int i = 0; i < n; ++i) x[i] = processLowPass(x[i]);
     }
 
-    // Two channels' filters over their blocks side by side, so the two
-    // recursions overlap; each exactly as its own block form.
+    // Two channels' filters over their blocks side by side; each exactly as
+    // its own block form.
     static void processHighPassPair(VoiceBandFilter& a, VoiceBandFilter& b, float* xa, float* xb, int n) noexcept {
-        for (int i = 0; i < n; ++i) {
-            xa[i] = a.processHighPass(xa[i]);
-            xb[i] = b.processHighPass(xb[i]);
-        }
+        processPair<true>(a, b, xa, xb, n);
     }
 
     static void processLowPassPair(VoiceBandFilter& a, VoiceBandFilter& b, float* xa, float* xb, int n) noexcept {
-        for (int i = 0; i < n; ++i) {
-            xa[i] = a.processLowPass(xa[i]);
-            xb[i] = b.processLowPass(xb[i]);
-        }
+        processPair<false>(a, b, xa, xb, n);
     }
 
 private:
+    template <bool HighPass>
+    struct Half {
+        static Cascade& cascade(VoiceBandFilter& f) noexcept { return HighPass ? f.highPassCascade : f.lowPassCascade; }
+        static std::int32_t sections(const VoiceBandFilter& f) noexcept {
+            return HighPass ? f.highPassSections : f.lowPassSections;
+        }
+        static float crossfade(const VoiceBandFilter& f) noexcept {
+            return HighPass ? f.highPassCrossfade : f.lowPassCrossfade;
+        }
+        static float& mix(VoiceBandFilter& f) noexcept { return HighPass ? f.highPassMix : f.lowPassMix; }
+        static float target(const VoiceBandFilter& f) noexcept {
+            return HighPass ? f.highPassFadeTarget() : f.lowPassFadeTarget();
+        }
+        static float process(VoiceBandFilter& f, float x) noexcept {
+            return HighPass ? f.processHighPass(x) : f.processLowPass(x);
+        }
+    };
+
+    static constexpr int kStretch = 64;
+    using Floats4 = float __attribute__((vector_size(16)));
+    using Floats8 = float __attribute__((vector_size(32)));
+    using Ints4 = std::int32_t __attribute__((vector_size(16)));
+    using Ints8 = std::int32_t __attribute__((vector_size(32)));
+
+    // The pair in stretches on the lane form while both halves run one
+    // cascade of the same length (no slope crossfade); otherwise, and for a
+    // stretch whose cascade overflowed, sample by sample.
+    template <bool HighPass>
+    static void processPair(VoiceBandFilter& a, VoiceBandFilter& b, float* xa, float* xb, int n) noexcept {
+        using H = Half<HighPass>;
+        for (int start = 0; start < n; start += kStretch) {
+            const int len = std::min(kStretch, n - start);
+            const std::int32_t sections = H::sections(a);
+            bool done = false;
+            if (sections == H::sections(b) && !(H::crossfade(a) > 0.0f) && !(H::crossfade(b) > 0.0f)) {
+                switch (sections) {
+                case 1: done = pairStretch<HighPass, 1>(a, b, xa + start, xb + start, len); break;
+                case 2: done = pairStretch<HighPass, 2>(a, b, xa + start, xb + start, len); break;
+                case 3: done = pairStretch<HighPass, 3>(a, b, xa + start, xb + start, len); break;
+                case 4: done = pairStretch<HighPass, 4>(a, b, xa + start, xb + start, len); break;
+                default: break;
+                }
+            }
+            if (!done)
+                for (int i = start; i < start + len; ++i) {
+                    xa[i] = H::process(a, xa[i]);
+                    xb[i] = H::process(b, xb[i]);
+                }
+        }
+    }
+
+    // One half of both channels over a stretch, the S sections of the two
+    // cascades in lanes (section s of channel c in lane 2 s + c), skewed by a
+    // frame per section: section s works on frame j - s in step j, so the
+    // sections' recursions run side by side instead of one after another.
+    // Every lane does processHalf's arithmetic in its order; states are
+    // written only once the stretch went through. Returns false, having
+    // changed nothing, when a cascade result is not finite: the caller then
+    // runs the stretch sample by sample, which clears that half.
+    template <bool HighPass, int S>
+    static bool pairStretch(VoiceBandFilter& a, VoiceBandFilter& b, float* xa, float* xb, int len) noexcept {
+        using H = Half<HighPass>;
+        constexpr int W = S <= 2 ? 4 : 8;
+        using V = std::conditional_t<W == 4, Floats4, Floats8>;
+        using I = std::conditional_t<W == 4, Ints4, Ints8>;
+
+        alignas(32) float k[5][W]{}, state[2][W]{};
+        alignas(32) std::int32_t sectionOf[W];
+        VoiceBandFilter* channels[2] = {&a, &b};
+        for (int lane = 0; lane < W; ++lane) {
+            sectionOf[lane] = lane / 2;
+            if (lane / 2 >= S)
+                continue;
+            const BiquadSection& q = H::cascade(*channels[lane % 2])[static_cast<std::size_t>(lane / 2)];
+            k[0][lane] = q.b0, k[1][lane] = q.b1, k[2][lane] = q.b2, k[3][lane] = q.a1, k[4][lane] = q.a2;
+            state[0][lane] = q.s1, state[1][lane] = q.s2;
+        }
+        V b0, b1, b2, a1, a2, s1, s2;
+        I section;
+        std::memcpy(&b0, k[0], sizeof b0);
+        std::memcpy(&b1, k[1], sizeof b1);
+        std::memcpy(&b2, k[2], sizeof b2);
+        std::memcpy(&a1, k[3], sizeof a1);
+        std::memcpy(&a2, k[4], sizeof a2);
+        std::memcpy(&s1, state[0], sizeof s1);
+        std::memcpy(&s2, state[1], sizeof s2);
+        std::memcpy(&section, sectionOf, sizeof section);
+
+        // Inputs (a non-finite one counts as 0) and the fades, frame by frame, interleaved a, b.
+        alignas(16) float dry[2 * kStretch + 2], mix[2 * kStretch], wet[2 * kStretch];
+        for (int i = 0; i < len; ++i) {
+            dry[2 * i] = std::isfinite(xa[i]) ? xa[i] : 0.0f;
+            dry[2 * i + 1] = std::isfinite(xb[i]) ? xb[i] : 0.0f;
+        }
+        dry[2 * len] = dry[2 * len + 1] = 0.0f;
+        float endMix[2];
+        for (int c = 0; c < 2; ++c) {
+            const VoiceBandFilter& f = *channels[c];
+            const float target = H::target(f);
+            float m = H::mix(*channels[c]);
+            if (m + (target - m) * f.fadeCoefficient == m) {
+                // Settled (or stuck one rounding step away): the glide no longer moves it.
+                for (int i = 0; i < len; ++i) mix[2 * i + c] = m;
+            } else {
+                for (int i = 0; i < len; ++i) {
+                    m += (target - m) * f.fadeCoefficient;
+                    mix[2 * i + c] = m;
+                }
+            }
+            endMix[c] = m;
+        }
+
+        const V magnitude = V{} + std::numeric_limits<float>::max();
+        I bad{};
+        V out{};
+        for (int j = 0; j < len + S - 1; ++j) {
+            const int in = std::min(j, len);
+            V x;
+            if constexpr (W == 4) {
+                const V fresh = {dry[2 * in], dry[2 * in + 1], 0.0f, 0.0f};
+                x = __builtin_shufflevector(out, fresh, 4, 5, 0, 1);
+            } else {
+                const V fresh = {dry[2 * in], dry[2 * in + 1], 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+                x = __builtin_shufflevector(out, fresh, 8, 9, 0, 1, 2, 3, 4, 5);
+            }
+            out = b0 * x + s1;
+            const V n1 = b1 * x - a1 * out + s2;
+            const V n2 = b2 * x - a2 * out;
+            if (j >= S - 1 && j < len) {
+                s1 = n1;
+                s2 = n2;
+            } else {
+                // Warming up or draining: only the sections on a frame of the stretch move.
+                const I frame = j - section;
+                const I valid = (frame >= 0) & (frame < len);
+                s1 = valid ? n1 : s1;
+                s2 = valid ? n2 : s2;
+            }
+            if (j >= S - 1) {
+                const int f = j - (S - 1);
+                const V y = out;
+                bad |= ~((y < 0.0f ? -y : y) <= magnitude) & (section == S - 1);
+                wet[2 * f] = y[2 * (S - 1)];
+                wet[2 * f + 1] = y[2 * (S - 1) + 1];
+            }
+        }
+        for (int lane = 0; lane < W; ++lane)
+            if (bad[lane] != 0)
+                return false;
+
+        for (int i = 0; i < len; ++i) {
+            float r[2];
+            for (int c = 0; c < 2; ++c) {
+                const float x = dry[2 * i + c];
+                const float result = x + mix[2 * i + c] * (wet[2 * i + c] - x);
+                r[c] = std::isfinite(result) ? result : x;
+            }
+            xa[i] = r[0];
+            xb[i] = r[1];
+        }
+        alignas(32) float v[2][W];
+        std::memcpy(v[0], &s1, sizeof s1);
+        std::memcpy(v[1], &s2, sizeof s2);
+        for (int lane = 0; lane < 2 * S; ++lane) {
+            BiquadSection& q = H::cascade(*channels[lane % 2])[static_cast<std::size_t>(lane / 2)];
+            q.s1 = v[0][lane];
+            q.s2 = v[1][lane];
+        }
+        H::mix(a) = endMix[0];
+        H::mix(b) = endMix[1];
+        return true;
+    }
+
     float highPassFadeTarget() const noexcept {
         return (highPassOn && settings.highPassMinimumHz < highPassCurrentHz) ? 1.0f : 0.0f;
     }
