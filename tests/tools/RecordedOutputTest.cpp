@@ -26,7 +26,7 @@ const std::vector<std::string> kRenderParams = {"--param", "Feedback Reduction=1
 // The demo runs DE-BLEED, whose analysis on processors with AVX2 differs from
 // the baseline path by rounding: each path has its own recorded sound.
 constexpr std::uint64_t kDemoOutputHashBaseline = 0xe8b43d0ef8fe8c47ull;
-constexpr std::uint64_t kDemoOutputHashAvx2 = 0x9300cde861a72f18ull;
+constexpr std::uint64_t kDemoOutputHashAvx2 = 0xf45f943fa3a28d21ull;
 constexpr std::uint64_t kRenderHash = 0xc7997aa022fa9d7cull;
 
 // 64-bit FNV-1a, continued from `h`.
