@@ -286,21 +286,11 @@ public:
         if (vectorPath == VectorPath::avx2) {
             for (; j + 1 < i + run; j += 2) {
                 const std::size_t w1 = olderSlot(w);
-                for (std::size_t c = 0; c < count; c += 2)
-                    if (c + 1 < count)
-                        filterWide<2, 2>(out, c, j, w, w1, fading);
-                    else
-                        filterWide<1, 2>(out, c, j, w, w1, fading);
-                advanceFade(2);
+                filterFramesWide<2>(out, count, j, w, w1, fading);
                 w = olderSlot(w1);
             }
             for (; j < i + run; ++j) {
-                for (std::size_t c = 0; c < count; c += 2)
-                    if (c + 1 < count)
-                        filterWide<2, 1>(out, c, j, w, w, fading);
-                    else
-                        filterWide<1, 1>(out, c, j, w, w, fading);
-                advanceFade(1);
+                filterFramesWide<1>(out, count, j, w, w, fading);
                 w = olderSlot(w);
             }
             return;
@@ -334,6 +324,18 @@ public:
     void advanceFade(std::size_t frames) noexcept { fadePosition = std::min(Fade, fadePosition + frames); }
 
 #if BRACKMOORE_DSP_AVX2
+    // Every channel, two at a time, at frame j and, with Frames = 2, j + 1.
+    template <std::size_t Frames>
+    BRACKMOORE_AVX2_FMA void filterFramesWide(float* const* out, std::size_t count, std::size_t j, std::size_t w0,
+                                              std::size_t w1, bool fading) noexcept {
+        for (std::size_t c = 0; c < count; c += 2)
+            if (c + 1 < count)
+                filterWide<2, Frames>(out, c, j, w0, w1, fading);
+            else
+                filterWide<1, Frames>(out, c, j, w0, w1, fading);
+        advanceFade(Frames);
+    }
+
     // Channels [c, c + Count) at frames j (newest input at w0) and, with
     // Frames = 2, j + 1 (at w1).
     template <std::size_t Count, std::size_t Frames>
