@@ -78,9 +78,8 @@ struct VoiceChain {
         air.setChannelCount(2);
     }
 
-    void processBlock(const float* left, const float* right, float* outLeft, float* outRight, int n, int blockIndex,
-                      bool sweep) {
-        // Optionally a moving cutoff, which redesigns the filters every block.
+    // Optionally a moving cutoff, which redesigns the filters every block.
+    void prepareBlock(int n, int blockIndex, bool sweep) {
         for (VoiceBandFilter& f : filters) {
             if (sweep)
                 f.highPassTargetHz = 90.0f + 10.0f * static_cast<float>(blockIndex % 16);
@@ -88,6 +87,11 @@ struct VoiceChain {
         }
         air.prepareBlock(n);
         for (auto* s : {&saturation, &topSaturation}) s->setDrive(12.0f);
+    }
+
+    void processBlock(const float* left, const float* right, float* outLeft, float* outRight, int n, int blockIndex,
+                      bool sweep) {
+        prepareBlock(n, blockIndex, sweep);
         for (int i = 0; i < n; ++i) {
             float x[2] = {left[i], right[i]};
             for (std::size_t c = 0; c < 2; ++c) x[c] = filters[c].processLowPass(filters[c].processHighPass(x[c]));
@@ -108,13 +112,7 @@ struct VoiceChain {
     static constexpr int kMaxBlock = 512;
     void processBlockwise(const float* left, const float* right, float* outLeft, float* outRight, int n, int blockIndex,
                           bool sweep) {
-        for (VoiceBandFilter& f : filters) {
-            if (sweep)
-                f.highPassTargetHz = 90.0f + 10.0f * static_cast<float>(blockIndex % 16);
-            f.prepareBlock(n);
-        }
-        air.prepareBlock(n);
-        for (auto* s : {&saturation, &topSaturation}) s->setDrive(12.0f);
+        prepareBlock(n, blockIndex, sweep);
         float* x[2] = {outLeft, outRight};
         std::copy(left, left + n, outLeft);
         std::copy(right, right + n, outRight);

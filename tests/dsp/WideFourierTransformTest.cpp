@@ -7,12 +7,14 @@
 #include <random>
 #include <vector>
 
+#include "dsp/PathComparison.h"
 #include "dsp/feedback/RealFourierTransform.h"
 
 namespace {
 
 using brackmoore::dsp::RealFourierTransform;
 using brackmoore::dsp::WideFourierTransform;
+using tamberly::test::relativeRmsDb;
 
 template <std::size_t N>
 struct Pair {
@@ -25,15 +27,6 @@ template <typename T>
 class WideFourierTransformTest : public ::testing::Test {};
 using Sizes = ::testing::Types<Pair<1024>, Pair<2048>>;
 TYPED_TEST_SUITE(WideFourierTransformTest, Sizes);
-
-double rmsDb(const std::vector<float>& a, const std::vector<float>& b) {
-    double d = 0.0, r = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        d += (double(a[i]) - double(b[i])) * (double(a[i]) - double(b[i]));
-        r += double(a[i]) * double(a[i]);
-    }
-    return 10.0 * std::log10(d / r);
-}
 
 // Both directions against the plain transform on noise: the same bins and
 // scaling, differing by rounding only; the imaginary parts of bins 0 and N/2
@@ -50,8 +43,8 @@ TYPED_TEST(WideFourierTransformTest, AgreesWithThePlainTransformToRounding) {
     for (float& v : x) v = dist(rng);
     plain->forward(x.data(), pr.data(), pi.data());
     wide->forward(x.data(), wr.data(), wi.data());
-    EXPECT_LT(rmsDb(pr, wr), -130.0);
-    EXPECT_LT(rmsDb(pi, wi), -130.0);
+    EXPECT_LT(relativeRmsDb(pr, wr), -130.0);
+    EXPECT_LT(relativeRmsDb(pi, wi), -130.0);
     EXPECT_EQ(wi[0], 0.0f);
     EXPECT_EQ(wi[N / 2], 0.0f);
 
@@ -60,7 +53,7 @@ TYPED_TEST(WideFourierTransformTest, AgreesWithThePlainTransformToRounding) {
     std::vector<float> py(N), wy(N);
     plain->inverse(pr.data(), pi.data(), py.data());
     wide->inverse(pr.data(), pi.data(), wy.data());
-    EXPECT_LT(rmsDb(py, wy), -130.0);
+    EXPECT_LT(relativeRmsDb(py, wy), -130.0);
 }
 
 // A single tone lands in its own bin with the full amplitude.

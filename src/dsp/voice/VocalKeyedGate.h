@@ -85,14 +85,7 @@ public:
             target = std::clamp(1.0f + belowPeakDb / std::max(1.0f, settings.rangeDb), 0.0f, 1.0f);
         }
 
-        if (target > openness) {
-            openness += (target - openness) * openAttackCoef;
-            holdCounter = holdSamples;
-        } else if (holdCounter > 0) {
-            --holdCounter;
-        } else {
-            openness += (target - openness) * openReleaseCoef;
-        }
+        stepOpenness(target, openness, holdCounter);
 
         const float dry = std::isfinite(x) ? x : 0.0f;
         const float y = (openness * (1.0f - floorGain) + floorGain) * dry;
@@ -114,6 +107,18 @@ public:
 
 private:
     static constexpr int kStretch = 64;
+
+    // Opens at the attack rate, holds open for holdSamples, then releases.
+    void stepOpenness(float target, float& o, std::uint64_t& hold) const noexcept {
+        if (target > o) {
+            o += (target - o) * openAttackCoef;
+            hold = holdSamples;
+        } else if (hold > 0) {
+            --hold;
+        } else {
+            o += (target - o) * openReleaseCoef;
+        }
+    }
 
     // A stretch in three passes, every value as processSample computes it:
     // the envelope and peak, taking the peak's decay to depend on the side of
@@ -158,14 +163,7 @@ private:
             if (decays[i] && (o > 0.05f) != open)
                 break;
             const float target = keyed ? std::clamp(1.0f + levels[i] / range, 0.0f, 1.0f) : 0.0f;
-            if (target > o) {
-                o += (target - o) * openAttackCoef;
-                hold = holdSamples;
-            } else if (hold > 0) {
-                --hold;
-            } else {
-                o += (target - o) * openReleaseCoef;
-            }
+            stepOpenness(target, o, hold);
             const float dry = std::isfinite(x[i]) ? x[i] : 0.0f;
             const float y = (o * gainRange + floorGain) * dry;
             x[i] = std::isfinite(y) ? y : dry;
