@@ -86,9 +86,8 @@ protected:
 
     // Writes a preset file holding state under name, as the store would.
     void writePresetFile(const std::string& fileName, const std::string& name, const std::vector<std::uint8_t>& state) {
-        fs::create_directories(home.presets());
-        std::ofstream(home.presets() / fileName, std::ios::binary)
-            << brackmoore::presets::presetText(brackmoore::offline::kPresetFormat, name, state);
+        writeAll(home.presets() / fileName,
+                 brackmoore::presets::presetText(brackmoore::offline::kPresetFormat, name, state));
     }
 
     TestFolder home; // first: the instance looks up its folder when created

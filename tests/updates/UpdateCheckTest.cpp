@@ -18,9 +18,9 @@ using brackmoore::updates::Notice;
 using brackmoore::updates::UpdateCheck;
 using tamberly::test::FakeFeed;
 using tamberly::test::nameWords;
-using tamberly::test::readText;
+using tamberly::test::readAll;
 using tamberly::test::TemporaryFolder;
-using tamberly::test::writeText;
+using tamberly::test::writeAll;
 
 const std::string kFeed = R"({"tamberly":{"version":"0.14.0","page":"/tamberly"}})";
 
@@ -46,7 +46,7 @@ TEST_F(UpdateCheckTest, FirstCheckCreatesTheFolderFetchesAndStoresTheFeed) {
     check.checkIfDue();
     ASSERT_EQ(feed.requests(), 1u);
     EXPECT_EQ(feed.asked[0], "http://127.0.0.1:9/updates.json");
-    EXPECT_EQ(readText(cacheFile()),
+    EXPECT_EQ(readAll(cacheFile()),
               "{\"version\":1,\"checked_at\":1700000000,\"feed\":"
               "\"{\\\"tamberly\\\":{\\\"version\\\":\\\"0.14.0\\\",\\\"page\\\":\\\"/tamberly\\\"}}\"}\n");
     // No temporary file is left beside it.
@@ -65,7 +65,7 @@ TEST_F(UpdateCheckTest, AskedAtMostOncePerTenMinutes) {
         bool due;
     };
     for (const Case& c : {Case{599, false}, Case{600, true}, Case{0, false}, Case{-10, true}, Case{100000, true}}) {
-        writeText(cacheFile(), cacheText(feed.now - c.stampAge, ""));
+        writeAll(cacheFile(), cacheText(feed.now - c.stampAge, ""));
         const std::size_t before = feed.requests();
         make().checkIfDue();
         EXPECT_EQ(feed.requests() - before, c.due ? 1u : 0u) << "stamp age " << c.stampAge;
@@ -77,14 +77,14 @@ TEST_F(UpdateCheckTest, UnusableStampReadsAsNoneAndTheCheckIsDue) {
     // otherwise switch the check off for every plug-in sharing the cache.
     for (const char* stamp : {"1.5", "\"1700000000\"", "null", "1e400", "-1e400", "1e16", "-9.2e18",
                               "9223372036854775807", "-9223372036854775808", "true"}) {
-        writeText(cacheFile(), std::string("{\"version\":1,\"checked_at\":") + stamp + ",\"feed\":\"{}\"}\n");
+        writeAll(cacheFile(), std::string("{\"version\":1,\"checked_at\":") + stamp + ",\"feed\":\"{}\"}\n");
         EXPECT_EQ(make().readRecord().checkedAt, 0) << stamp;
         const std::size_t before = feed.requests();
         make().checkIfDue();
         EXPECT_EQ(feed.requests() - before, 1u) << stamp;
     }
     // The largest stamps a double holds exactly still count.
-    writeText(cacheFile(), "{\"checked_at\":-9007199254740992,\"feed\":\"{}\"}");
+    writeAll(cacheFile(), "{\"checked_at\":-9007199254740992,\"feed\":\"{}\"}");
     EXPECT_EQ(make().readRecord().checkedAt, -9007199254740992);
 }
 
@@ -98,7 +98,7 @@ TEST_F(UpdateCheckTest, OnlyTheFirstStampAndFeedOfTheCacheCount) {
                           Case{R"({"checked_at":5,"checked_at":7,"feed":"[1]","feed":"{}"})", 5, "[1]"},
                           Case{R"({"feed":"{\"a\"}","checked_at":9,"version":2})", 9, ""},
                           Case{R"({"version":"other","extra":[],"feed":"3","checked_at":-4})", -4, "3"}}) {
-        writeText(cacheFile(), c.text);
+        writeAll(cacheFile(), c.text);
         const auto record = make().readRecord();
         EXPECT_EQ(record.checkedAt, c.checkedAt) << c.text;
         EXPECT_EQ(record.feed, c.feed) << c.text;
@@ -107,12 +107,12 @@ TEST_F(UpdateCheckTest, OnlyTheFirstStampAndFeedOfTheCacheCount) {
 
 TEST_F(UpdateCheckTest, DueTestCannotOverflow) {
     feed.now = std::numeric_limits<std::int64_t>::max();
-    writeText(cacheFile(), cacheText(-9007199254740992, ""));
+    writeAll(cacheFile(), cacheText(-9007199254740992, ""));
     make().checkIfDue();
     EXPECT_EQ(feed.requests(), 1u);
 
     feed.now = std::numeric_limits<std::int64_t>::min();
-    writeText(cacheFile(), cacheText(9007199254740992, ""));
+    writeAll(cacheFile(), cacheText(9007199254740992, ""));
     make().checkIfDue();
     EXPECT_EQ(feed.requests(), 2u);
 }
@@ -128,7 +128,7 @@ TEST_F(UpdateCheckTest, OnlyAWholeObjectAnswerReplacesTheFeed) {
     for (const Case& c : {Case{{200, kFeed}, true}, Case{{200, objectOfMaximalSize}, true}, Case{{200, "[1,2]"}, false},
                           Case{{200, "\"text\""}, false}, Case{{200, "{"}, false}, Case{{200, objectTooLong}, false},
                           Case{{404, kFeed}, false}, Case{{0, ""}, false}, Case{{201, kFeed}, false}}) {
-        writeText(cacheFile(), cacheText(feed.now - 1000, "{\"old\":1}"));
+        writeAll(cacheFile(), cacheText(feed.now - 1000, "{\"old\":1}"));
         feed.answer = c.answer;
         make().checkIfDue();
         const auto record = make().readRecord();
@@ -157,7 +157,7 @@ TEST_F(UpdateCheckTest, AnyFeedTheFetchAcceptsIsStoredAndRead) {
 }
 
 TEST_F(UpdateCheckTest, FailedStampWritePreventsTheRequest) {
-    writeText(folder.path() / "file", "x");
+    writeAll(folder.path() / "file", "x");
     UpdateCheck check(feed.config(folder.path() / "file" / "updates"));
     check.checkIfDue();
     EXPECT_EQ(feed.requests(), 0u);
@@ -175,7 +175,7 @@ TEST_F(UpdateCheckTest, CorruptCacheReadsAsEmptyAndIsReplaced) {
     for (const std::string& text :
          {std::string("garbage"), std::string("{\"checked_at\":1700000000,\"feed\":\"{\"}"),
           std::string("[1700000000]"), std::string(""), std::string(brackmoore::updates::kMaxCacheBytes + 1, ' ')}) {
-        writeText(cacheFile(), text);
+        writeAll(cacheFile(), text);
         UpdateCheck check = make();
         const auto record = check.readRecord();
         EXPECT_TRUE(record.feed.empty());
@@ -184,13 +184,13 @@ TEST_F(UpdateCheckTest, CorruptCacheReadsAsEmptyAndIsReplaced) {
         check.checkIfDue();
         EXPECT_EQ(feed.requests() - before, text.rfind("{\"checked_at\":1700000000", 0) == 0 ? 0u : 1u);
     }
-    writeText(cacheFile(), "garbage");
+    writeAll(cacheFile(), "garbage");
     make().checkIfDue();
-    EXPECT_EQ(readText(cacheFile()), cacheText(feed.now, kFeed));
+    EXPECT_EQ(readAll(cacheFile()), cacheText(feed.now, kFeed));
 }
 
 TEST_F(UpdateCheckTest, OffSwitchOfAnyKindStopsChecking) {
-    writeText(cacheFile(), cacheText(0, kFeed));
+    writeAll(cacheFile(), cacheText(0, kFeed));
     fs::create_directories(directory / "updates-off");
     UpdateCheck check = make();
     EXPECT_FALSE(check.snapshot().enabled);
@@ -205,7 +205,7 @@ TEST_F(UpdateCheckTest, OffSwitchOfAnyKindStopsChecking) {
 }
 
 TEST_F(UpdateCheckTest, SwitchingOffAndOnChangesTheRevisionEachTime) {
-    writeText(cacheFile(), cacheText(feed.now, kFeed));
+    writeAll(cacheFile(), cacheText(feed.now, kFeed));
     UpdateCheck check = make();
     const auto first = check.snapshot();
     ASSERT_TRUE(first.notice);
@@ -214,7 +214,7 @@ TEST_F(UpdateCheckTest, SwitchingOffAndOnChangesTheRevisionEachTime) {
     EXPECT_EQ(check.snapshot().revision, first.revision); // nothing changed
 
     check.setEnabled(false);
-    EXPECT_EQ(readText(directory / "updates-off"),
+    EXPECT_EQ(readAll(directory / "updates-off"),
               "The Brackmoore plug-ins do not check for updates while this file is here.\n");
     auto state = check.snapshot();
     EXPECT_FALSE(state.enabled);

@@ -1,15 +1,15 @@
 #pragma once
 // A temporary cache folder, a settable clock and a recording fetch for
-// update-check tests.
+// update-check tests. Files are read and written with presets/TestFolder.h's
+// readAll and writeAll.
+#include "presets/TestFolder.h"
 #include "updates/UpdateCheck.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,18 +31,6 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-inline std::string readText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void writeText(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 struct FakeFeed {
     std::atomic<std::int64_t> now{1'700'000'000};

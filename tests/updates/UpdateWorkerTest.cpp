@@ -189,7 +189,7 @@ TEST_F(UpdateEndToEnd, OneRequestForTheWholeMachineAndANotice) {
     auto first = makeInstance();
     ASSERT_TRUE(first->runs.waitFor(1));
     EXPECT_EQ(server.requestCount(), 1u);
-    EXPECT_EQ(tamberly::test::readText(directory / "updates.json"),
+    EXPECT_EQ(tamberly::test::readAll(directory / "updates.json"),
               "{\"version\":1,\"checked_at\":1700000000,\"feed\":"
               "\"{\\\"tamberly\\\":{\\\"version\\\":\\\"0.14.0\\\",\\\"page\\\":\\\"/tamberly\\\"}}\"}\n");
     const auto state = first->check->snapshot();
@@ -206,7 +206,7 @@ TEST_F(UpdateEndToEnd, OneRequestForTheWholeMachineAndANotice) {
 }
 
 TEST_F(UpdateEndToEnd, OffSwitchMeansNoRequest) {
-    tamberly::test::writeText(directory / "updates-off", "");
+    tamberly::test::writeAll(directory / "updates-off", "");
     auto instance = makeInstance();
     ASSERT_TRUE(instance->runs.waitFor(1));
     EXPECT_EQ(server.requestCount(), 0u);
@@ -215,7 +215,7 @@ TEST_F(UpdateEndToEnd, OffSwitchMeansNoRequest) {
 }
 
 TEST_F(UpdateEndToEnd, CorruptCacheIsReplacedByTheFetchedFeed) {
-    tamberly::test::writeText(directory / "updates.json", "{\"checked_at\":1700000000,\"feed\":");
+    tamberly::test::writeAll(directory / "updates.json", "{\"checked_at\":1700000000,\"feed\":");
     auto instance = makeInstance();
     ASSERT_TRUE(instance->runs.waitFor(1));
     EXPECT_EQ(server.requestCount(), 1u);
