@@ -68,13 +68,7 @@ void connectUpdates(KebabMenuControl& menu, UpdatePillControl* pill, updates::Up
                     [pill, check](int i) {
                         if (i != 0 || !check)
                             return;
-                        bool enabled;
-                        {
-                            std::lock_guard<std::mutex> lock(check->mutex);
-                            enabled = check->enabled;
-                        }
-                        // setEnabled takes the mutex itself when it reloads.
-                        check->setEnabled(!enabled);
+                        check->setEnabled(!check->snapshot().enabled);
                         pill->SetDirty(false);
                     });
 }

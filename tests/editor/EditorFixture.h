@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -25,42 +24,35 @@ using iplug::igraphics::IRECT;
 
 inline const fs::path kRobotoFolder = "/usr/share/fonts/truetype/roboto/unhinted";
 
-// The folder LoadFont and LoadSVG look in, for the life of this object.
+// The folder LoadFont and LoadSVG look in, for the life of this object; res
+// is a fresh folder whose owner removes it.
 class ResourceFolder {
 public:
     enum class Logo { Ours, None, Given };
 
-    explicit ResourceFolder(Logo logo = Logo::Ours, const std::string& svg = "")
+    ResourceFolder(const fs::path& res, Logo logo, const std::string& svg)
         : previous(iplug::igraphics::GetResourceDirectory()) {
-        std::string pattern = (fs::temp_directory_path() / "tamberly-res-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        res = pattern;
+        fs::create_directories(res);
         fs::copy_file(kRobotoFolder / "RobotoTTF" / "Roboto-Regular.ttf", res / "Roboto-Regular.ttf");
         fs::copy_file(kRobotoFolder / "RobotoCondensed-Bold.ttf", res / "RobotoCondensed-Bold.ttf");
         if (logo == Logo::Ours)
             fs::copy_file(fs::path(TAMBERLY_SOURCE_DIR) / "resources" / "tamberly-lockup.svg",
                           res / "tamberly-lockup.svg");
         else if (logo == Logo::Given)
-            std::ofstream(res / "tamberly-lockup.svg") << svg;
+            writeAll(res / "tamberly-lockup.svg", svg);
         iplug::igraphics::SetResourceDirectory(res.string());
     }
-    ~ResourceFolder() {
-        iplug::igraphics::SetResourceDirectory(previous);
-        std::error_code ec;
-        fs::remove_all(res, ec);
-    }
+    ~ResourceFolder() { iplug::igraphics::SetResourceDirectory(previous); }
     ResourceFolder(const ResourceFolder&) = delete;
 
 private:
     std::string previous;
-    fs::path res;
 };
 
 // A plug-in (on its own per-user folder) whose editor is open headless.
 struct EditorFixture {
     explicit EditorFixture(ResourceFolder::Logo logo = ResourceFolder::Logo::Ours, const std::string& svg = "")
-        : resources(logo, svg) {
+        : resources(folder.root() / "resources", logo, svg) {
         d.initialize(&d.host);
         d.controller()->setComponentHandler(&handler);
         open();

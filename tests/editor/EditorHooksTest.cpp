@@ -122,11 +122,7 @@ TEST(SettingsMenuHooks, TheItemsShowThePluginsStateOfTheMoment) {
             EXPECT_FLOAT_EQ(plug.editorScale(), 677.f / 542.f) << "1.2490775: whole canvas points of scale 1.25";
         }
         const IPopupMenu& menu = m.openMenu();
-        std::vector<std::string> ticked;
-        for (int i = 0; i < menu.NItems(); ++i)
-            if (menu.IsItemChecked(i))
-                ticked.push_back(menu.GetItemText(i));
-        EXPECT_EQ(ticked, c.ticked) << c.what << " at scale " << plug.editorScale();
+        EXPECT_EQ(ticked(menu), c.ticked) << c.what << " at scale " << plug.editorScale();
         m.ui->DismissPopupMenu();
     }
     EXPECT_FLOAT_EQ(m.d.plug->editorScale(), 2.f);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EditorFixture.h"
+#include "MenuDescription.h"
 #include "controls/BandStripControl.h"
 #include "controls/BeefSelectControl.h"
 #include "controls/CornerScaleControl.h"
@@ -406,11 +407,7 @@ TEST(EditorLayout, RightClicksOnTheFilterSwitchesAndValuesOpenTheirBandsSlopeMen
         f.ui->OnMouseUp(r.MW(), r.MH(), iplug::igraphics::IMouseMod(false, true));
         ASSERT_TRUE(f.ui->IsPopupMenuOpen()) << c.tag;
         const iplug::igraphics::IPopupMenu& menu = *f.ui->GetOpenPopupMenu();
-        std::vector<std::string> ticked;
-        for (int i = 0; i < menu.NItems(); ++i)
-            if (menu.IsItemChecked(i))
-                ticked.push_back(menu.GetItemText(i));
-        EXPECT_EQ(ticked, std::vector<std::string>{c.ticked}) << c.tag;
+        EXPECT_EQ(ticked(menu), std::vector<std::string>{c.ticked}) << c.tag;
         const IRECT m = f.ui->GetPopupMenuRect();
         EXPECT_TRUE(std::fabs(m.T - r.B) < 1.f || std::fabs(m.B - r.T) < 1.f) << c.tag << ": at the control";
         f.ui->DismissPopupMenu();

@@ -15,16 +15,9 @@
 using iplug::igraphics::IPopupMenu;
 using tamberly::test::describe;
 using tamberly::test::FakeDelegate;
+using tamberly::test::ticked;
 
 namespace {
-
-std::vector<std::string> ticked(const IPopupMenu& menu) {
-    std::vector<std::string> out;
-    for (int i = 0; i < menu.NItems(); ++i)
-        if (menu.GetItem(i)->GetChecked())
-            out.push_back(menu.GetItem(i)->GetText());
-    return out;
-}
 
 // What the menu's getters report; an empty optional leaves that getter unset.
 struct MenuState {

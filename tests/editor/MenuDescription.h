@@ -27,4 +27,13 @@ inline std::vector<std::string> describe(const iplug::igraphics::IPopupMenu& men
     return out;
 }
 
+// The texts of the ticked items, in menu order.
+inline std::vector<std::string> ticked(const iplug::igraphics::IPopupMenu& menu) {
+    std::vector<std::string> out;
+    for (int i = 0; i < menu.NItems(); ++i)
+        if (menu.IsItemChecked(i))
+            out.push_back(menu.GetItemText(i));
+    return out;
+}
+
 } // namespace tamberly::test
