@@ -201,17 +201,7 @@ struct X11Host {
     }
     void button(int type, int x, int y, unsigned state, Time t) { SendButton(display, child, type, x, y, state, t); }
     void motion(int x, int y, unsigned state, Time t) {
-        XEvent ev{};
-        ev.xmotion.type = MotionNotify;
-        ev.xmotion.display = display;
-        ev.xmotion.window = child;
-        ev.xmotion.root = DefaultRootWindow(display);
-        ev.xmotion.time = t;
-        ev.xmotion.x = x;
-        ev.xmotion.y = y;
-        ev.xmotion.state = state;
-        ev.xmotion.same_screen = True;
-        XSendEvent(display, child, False, PointerMotionMask, &ev);
+        SendMotion(display, child, x, y, state, t);
         XSync(display, False);
         pump(1);
     }

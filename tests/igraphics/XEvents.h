@@ -24,4 +24,20 @@ inline void SendButton(Display* display, Window window, int type, int x, int y, 
     XSendEvent(display, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
 }
 
+// The pointer moving to window point (x, y) at server time t with `state`
+// (the buttons and keys) held.
+inline void SendMotion(Display* display, Window window, int x, int y, unsigned state, Time t) {
+    XEvent ev{};
+    ev.xmotion.type = MotionNotify;
+    ev.xmotion.display = display;
+    ev.xmotion.window = window;
+    ev.xmotion.root = DefaultRootWindow(display);
+    ev.xmotion.time = t;
+    ev.xmotion.x = x;
+    ev.xmotion.y = y;
+    ev.xmotion.state = state;
+    ev.xmotion.same_screen = True;
+    XSendEvent(display, window, False, PointerMotionMask, &ev);
+}
+
 } // namespace tamberly::test
